@@ -1,0 +1,140 @@
+#include "console/console_input.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "string_console.h"
+
+namespace webpages {
+namespace {
+
+using testing::StringConsole;
+
+TEST(ConsoleInputTest, ReadCommandSkipsEveryWhiteSpaceByte) {
+  StringConsole console(" \t\n\v\f\rab");
+  EXPECT_EQ(console.in().readCommand(), 'a');
+  EXPECT_EQ(console.in().readCommand(), 'b');
+  EXPECT_EQ(console.in().readCommand(), ConsoleInput::kEnd);
+}
+
+TEST(ConsoleInputTest, EveryOtherByteIsACommand) {
+  const std::string bytes(
+      "\0\x01\x7f\x80\xff"
+      "A",
+      6);
+  StringConsole console(bytes);
+  for (const char c : bytes) {
+    EXPECT_EQ(console.in().readCommand(), static_cast<unsigned char>(c)) << int(c);
+  }
+}
+
+TEST(ConsoleInputTest, ReadWordTakesBytesUpToWhiteSpace) {
+  const struct {
+    std::string input;
+    std::size_t capacity;
+    std::optional<std::size_t> length;
+    std::string stored;
+    std::string unread;
+  } cases[] = {
+      {"  abc def", 10, 3, "abc", " def"},
+      {"abc", 10, 3, "abc", ""},
+      {"\n\r\tx\ny", 10, 1, "x", "\ny"},
+      {"abcdefgh z", 3, 8, "abc", " z"},  // the rest of a long word is dropped
+      {"abc\vz", 3, 3, "abc", "\vz"},
+      {std::string("a\0b c", 5), 10, 3, std::string("a\0b", 3), " c"},
+      {"", 10, std::nullopt, "", ""},
+      {" \n\t ", 10, std::nullopt, "", ""},
+  };
+  for (const auto& c : cases) {
+    StringConsole console(c.input);
+    std::string buffer(c.capacity, '#');
+    const auto length = console.in().readWord(buffer.data(), c.capacity);
+    EXPECT_EQ(length, c.length) << c.input;
+    if (length) {
+      EXPECT_EQ(buffer.substr(0, std::min(*length, c.capacity)), c.stored) << c.input;
+    }
+    EXPECT_EQ(console.unread(), c.unread) << c.input;
+  }
+}
+
+TEST(ConsoleInputTest, SkipLineTakesThroughTheLineFeed) {
+  StringConsole console("abc def\nnext");
+  EXPECT_TRUE(console.in().skipLine());
+  EXPECT_EQ(console.unread(), "next");
+  StringConsole unended("abc");
+  EXPECT_FALSE(unended.in().skipLine());
+}
+
+// Delivers its input in chunks, as a terminal delivers lines, and records
+// what the output held each time the reader had to wait for a chunk.
+class ChunkedInput : public std::streambuf {
+ public:
+  ChunkedInput(std::vector<std::string> chunks, const std::stringbuf& output)
+      : chunks_(std::move(chunks)), output_(output) {}
+
+  std::vector<std::string> seen_at_wait;
+
+ protected:
+  int_type underflow() override {
+    seen_at_wait.push_back(output_.str());
+    if (next_ == chunks_.size()) return traits_type::eof();
+    std::string& chunk = chunks_[next_++];
+    setg(chunk.data(), chunk.data(), chunk.data() + chunk.size());
+    return traits_type::to_int_type(chunk[0]);
+  }
+
+ private:
+  std::vector<std::string> chunks_;
+  std::size_t next_ = 0;
+  const std::stringbuf& output_;
+};
+
+TEST(ConsoleInputTest, FlushesOutputOnlyBeforeWaiting) {
+  std::stringbuf device;
+  // A buffer in front of the device, which only flush() empties into it.
+  struct Buffered : std::streambuf {
+    explicit Buffered(std::stringbuf& to) : to_(to) {}
+    std::string pending;
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+      pending.append(s, static_cast<std::size_t>(n));
+      return n;
+    }
+    int sync() override {
+      to_.sputn(pending.data(), static_cast<std::streamsize>(pending.size()));
+      pending.clear();
+      return 0;
+    }
+    std::stringbuf& to_;
+  } buffered(device);
+  ChunkedInput input({"ab", "c"}, device);
+  ConsoleOutput out(buffered);
+  ConsoleInput in(input, out);
+
+  out.write("first ");
+  EXPECT_EQ(in.get(), 'a');
+  out.write("second ");
+  EXPECT_EQ(in.get(), 'b');  // buffered: no flush
+  out.write("third ");
+  EXPECT_EQ(in.get(), 'c');
+  EXPECT_EQ(in.get(), ConsoleInput::kEnd);
+  EXPECT_EQ(input.seen_at_wait,
+            (std::vector<std::string>{"first ", "first second third ", "first second third "}));
+}
+
+TEST(ConsoleInputTest, EndOfInputIsFinal) {
+  // A terminal gives more after an end of input; the reader does not ask.
+  std::stringbuf device;
+  ChunkedInput input({"a"}, device);
+  ConsoleOutput out(device);
+  ConsoleInput in(input, out);
+  EXPECT_EQ(in.get(), 'a');
+  EXPECT_EQ(in.get(), ConsoleInput::kEnd);
+  EXPECT_EQ(in.peek(), ConsoleInput::kEnd);
+  EXPECT_EQ(in.readCommand(), ConsoleInput::kEnd);
+  EXPECT_EQ(input.seen_at_wait.size(), 2u);
+}
+
+}  // namespace
+}  // namespace webpages

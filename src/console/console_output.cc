@@ -1,0 +1,31 @@
+#include "console/console_output.h"
+
+#include <cerrno>
+#include <charconv>
+
+namespace webpages {
+
+void ConsoleOutput::write(std::string_view text) {
+  if (failed()) return;
+  errno = 0;
+  if (out_->sputn(text.data(), static_cast<std::streamsize>(text.size())) !=
+      static_cast<std::streamsize>(text.size())) {
+    fail();
+  }
+}
+
+void ConsoleOutput::writeNumber(std::int32_t value) {
+  char digits[16];
+  const auto converted = std::to_chars(digits, digits + sizeof digits, value);
+  write(std::string_view(digits, static_cast<std::size_t>(converted.ptr - digits)));
+}
+
+void ConsoleOutput::flush() {
+  if (failed()) return;
+  errno = 0;
+  if (out_->pubsync() != 0) fail();
+}
+
+void ConsoleOutput::fail() { error_ = errno != 0 ? errno : EIO; }
+
+}  // namespace webpages

@@ -1,0 +1,22 @@
+// The start-up question: how many pages to take from the page file.
+#ifndef WEBPAGES_CONSOLE_COUNT_PROMPT_H_
+#define WEBPAGES_CONSOLE_COUNT_PROMPT_H_
+
+#include <cstdint>
+#include <optional>
+
+#include "console/console_input.h"
+#include "console/console_output.h"
+
+namespace webpages {
+
+// Writes the count prompt and reads a whole number until one from 1 to
+// MAX_PAGES comes. An answer that holds no number is dropped with the rest
+// of its line; any other number out of range just brings the prompt back.
+// Returns std::nullopt, having written "\n", when the input ends first, and
+// std::nullopt as soon as `out` has failed.
+std::optional<std::int32_t> promptPageCount(ConsoleInput& in, ConsoleOutput& out);
+
+}  // namespace webpages
+
+#endif  // WEBPAGES_CONSOLE_COUNT_PROMPT_H_

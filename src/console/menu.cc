@@ -1,0 +1,119 @@
+#include "console/menu.h"
+
+#include <array>
+#include <string_view>
+
+#include "store/limits.h"
+
+namespace webpages {
+
+namespace {
+
+constexpr std::string_view kMenuPrompt =
+    "\n Enter your choice: (i)nsert, (d)elete, (m)ember, (w)here, (s)ort, "
+    "(p)rint all pages , (q)uit:  ";
+constexpr std::string_view kUrlPrompt = "Please enter a URL:    ";
+constexpr std::string_view kSeen = "\n Yes, it has been seen.\n";
+constexpr std::string_view kNotSeen = "\n No, it has not been seen.\n";
+constexpr std::string_view kPositionBefore = " is in position ";
+constexpr std::string_view kPositionAfter = " of array.\n";
+constexpr std::string_view kNotInList = "\n Sorry, that web page is not in the list.\n";
+constexpr std::string_view kUnknownCommand =
+    "\n INPUT ERROR:  PLEASE CHOOSE ONE OF THE AVAILABLE COMMANDS! \n";
+// These two messages carry a limit between their parts.
+constexpr std::string_view kUrlTooLongBefore = "\n INPUT ERROR:  A URL CAN HAVE AT MOST ";
+constexpr std::string_view kUrlTooLongAfter = " CHARACTERS! \n";
+constexpr std::string_view kListFullBefore = "\n Sorry, the list is full: it holds at most ";
+constexpr std::string_view kListFullAfter = " pages.\n";
+constexpr std::string_view kNoMemory = "\n Sorry, there is no memory left for this page.\n";
+
+bool takesUrl(int command) {
+  return command == 'i' || command == 'd' || command == 'm' || command == 'w';
+}
+
+void insert(WebPageList& list, std::string_view url, ConsoleOutput& out) {
+  switch (list.insert(url)) {
+    case WebPageList::AddResult::kAdded:
+      break;
+    case WebPageList::AddResult::kFull:
+      out.write(kListFullBefore);
+      out.writeNumber(MAX_PAGES);
+      out.write(kListFullAfter);
+      break;
+    case WebPageList::AddResult::kNoMemory:
+      out.write(kNoMemory);
+      break;
+  }
+}
+
+// Carries out `command`, which takes `url` when takesUrl(command).
+void act(int command, std::string_view url, WebPageList& list, ConsoleOutput& out) {
+  switch (command) {
+    case 'i':
+      insert(list, url, out);
+      break;
+    case 'd':
+      list.remove(url);
+      break;
+    case 'm':
+      out.write(list.member(url) ? kSeen : kNotSeen);
+      break;
+    case 'w': {
+      const std::int32_t position = list.where(url);
+      if (position >= 0) {
+        out.write(kPositionBefore);
+        out.writeNumber(position);
+        out.write(kPositionAfter);
+      } else {
+        out.write(kNotInList);
+      }
+      break;
+    }
+    case 's':
+      list.sort();
+      break;
+    case 'p':
+      list.printAll(out);
+      break;
+    case 'q':
+      break;
+    default:
+      out.write(kUnknownCommand);
+      break;
+  }
+}
+
+}  // namespace
+
+void runMenu(ConsoleInput& in, ConsoleOutput& out, WebPageList& list) {
+  std::array<char, URL_BUFFER_SIZE> url_buffer;
+  int command = 'f';
+  while (command != 'q' && !out.failed()) {
+    out.write(kMenuPrompt);
+    command = in.readCommand();
+    if (command == ConsoleInput::kEnd) {
+      out.write("\n");
+      return;
+    }
+    std::size_t url_length = 0;
+    if (takesUrl(command)) {
+      out.write(kUrlPrompt);
+      const auto word = in.readWord(url_buffer.data(), MAX_URL_LENGTH);
+      if (!word) {
+        out.write("\n");
+        return;
+      }
+      url_length = *word;
+    }
+    out.write("\n");
+    if (url_length > MAX_URL_LENGTH) {
+      out.write(kUrlTooLongBefore);
+      out.writeNumber(static_cast<std::int32_t>(MAX_URL_LENGTH));
+      out.write(kUrlTooLongAfter);
+      continue;
+    }
+    act(command, urlText(url_buffer.data(), url_length), list, out);
+  }
+}
+
+}  // namespace webpages

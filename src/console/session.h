@@ -1,0 +1,24 @@
+// One run of the program on a console: start-up prompt, seeding, menu.
+#ifndef WEBPAGES_CONSOLE_SESSION_H_
+#define WEBPAGES_CONSOLE_SESSION_H_
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+
+#include "console/console_input.h"
+#include "console/console_output.h"
+#include "store/web_page_list.h"
+
+namespace webpages {
+
+// Asks for the page count, calls `seed(count)` to fill `list`, then runs
+// the menu. Flushes `out` at the end. Returns the exit status: 0 after q or
+// at the end of input; 1 when `out` failed, after writing
+// "webpages: write error: " and the reason to `err`.
+int runSession(ConsoleInput& in, ConsoleOutput& out, WebPageList& list,
+               const std::function<void(std::int32_t)>& seed, std::ostream& err);
+
+}  // namespace webpages
+
+#endif  // WEBPAGES_CONSOLE_SESSION_H_

@@ -1,0 +1,43 @@
+// A Fenwick tree (binary indexed tree) of counts over a fixed number of
+// cells: add to one cell and count the cells before an index, each in
+// O(log size).
+#ifndef WEBPAGES_STORE_FENWICK_TREE_H_
+#define WEBPAGES_STORE_FENWICK_TREE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace webpages {
+
+class FenwickTree {
+ public:
+  // An empty tree of size 0; resize() gives it cells.
+  FenwickTree() = default;
+
+  // Makes `size` cells, all 0. Throws std::bad_alloc when memory runs out,
+  // leaving the tree as it was.
+  void resize(std::size_t size);
+
+  std::size_t size() const { return tree_.size(); }
+
+  // Sets cells 0 to `ones` - 1 to 1 and every later cell to 0, in O(size).
+  // REQUIRES: ones <= size()
+  void fillOnes(std::size_t ones);
+
+  // Adds `delta` to cell `index`.
+  // REQUIRES: index < size()
+  void add(std::size_t index, std::int32_t delta);
+
+  // Returns the sum of cells 0 to `index` - 1.
+  // REQUIRES: index <= size()
+  std::int32_t sumBefore(std::size_t index) const;
+
+ private:
+  // tree_[i - 1] holds the sum of cells (i - lowbit(i), i], one-based.
+  std::vector<std::int32_t> tree_;
+};
+
+}  // namespace webpages
+
+#endif  // WEBPAGES_STORE_FENWICK_TREE_H_

@@ -1,0 +1,128 @@
+#include "store/page_file.h"
+
+#include <cassert>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <ostream>
+
+namespace webpages {
+
+namespace {
+
+constexpr char kEndOfFile = 0x1A;
+
+// A block a read asks for: large enough that the file costs few reads,
+// small enough that a count of 10 reads little of a huge file.
+constexpr std::size_t kBlockSize = 64 * 1024;
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+void report(std::ostream& err, const char* what, int error) {
+  err << "webpages: " << what << ' ' << PAGE_FILE_NAME << ": " << std::strerror(error) << '\n';
+}
+
+// Opens the page file for reading, first creating it empty when no file of
+// that name exists. O_EXCL semantics ("x") make the create fail on any
+// existing name, a dangling symbolic link included, so nothing else is ever
+// created or truncated. Returns null after reporting the failure.
+File openPageFile(std::ostream& err) {
+  File file(std::fopen(PAGE_FILE_NAME, "rb"));
+  if (file || errno != ENOENT) {
+    if (!file) report(err, "cannot read", errno);
+    return file;
+  }
+  if (File created{std::fopen(PAGE_FILE_NAME, "wx")}) {
+    created.reset();
+  } else if (errno != EEXIST) {
+    report(err, "cannot create", errno);
+    return nullptr;
+  }
+  file.reset(std::fopen(PAGE_FILE_NAME, "rb"));
+  if (!file) report(err, "cannot read", errno);
+  return file;
+}
+
+}  // namespace
+
+PageFileReader::PageFileReader(std::int32_t wanted) : wanted_(wanted) { assert(wanted >= 0); }
+
+void PageFileReader::feed(std::string_view block, WebPageList& list) {
+  for (const char c : block) {
+    if (!wantsMore()) return;
+    if (pending_cr_) {
+      pending_cr_ = false;
+      if (c == '\n') {
+        take('\n', list);
+        continue;
+      }
+      take('\r', list);
+      if (!wantsMore()) return;
+    }
+    if (c == kEndOfFile) {
+      finish(list);
+    } else if (c == '\r') {
+      pending_cr_ = true;
+    } else {
+      take(c, list);
+    }
+  }
+}
+
+void PageFileReader::finish(WebPageList& list) {
+  if (ended_) return;
+  if (pending_cr_ && !stopped()) take('\r', list);
+  pending_cr_ = false;
+  if (length_ > 0 && !stopped()) endPiece(list);
+  ended_ = true;
+}
+
+void PageFileReader::take(char c, WebPageList& list) {
+  // A full piece ends before the next byte is looked at, so that byte,
+  // even a line feed, starts the next piece.
+  if (length_ == piece_.size()) {
+    endPiece(list);
+    if (stopped()) return;
+  }
+  if (c == '\n') {
+    endPiece(list);
+  } else {
+    piece_[length_++] = c;
+  }
+}
+
+void PageFileReader::endPiece(WebPageList& list) {
+  const WebPageList::AddResult result = list.insert(urlText(piece_.data(), length_));
+  length_ = 0;
+  if (result == WebPageList::AddResult::kAdded) {
+    ++taken_;
+  } else {
+    refusal_ = result;
+  }
+}
+
+void load(WebPageList& list, std::int32_t wanted, std::ostream& err) {
+  assert(0 <= wanted && wanted <= MAX_PAGES);
+  const File file = openPageFile(err);
+  if (!file) return;
+  PageFileReader reader(wanted);
+  std::array<char, kBlockSize> block;
+  while (reader.wantsMore()) {
+    const std::size_t got = std::fread(block.data(), 1, block.size(), file.get());
+    reader.feed(std::string_view(block.data(), got), list);
+    if (got < block.size()) {
+      if (std::ferror(file.get())) {
+        report(err, "cannot read", errno);
+        return;
+      }
+      reader.finish(list);
+    }
+  }
+  if (reader.outOfMemory()) report(err, "cannot read", ENOMEM);
+}
+
+}  // namespace webpages

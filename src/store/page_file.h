@@ -1,0 +1,84 @@
+// Seeding the page list from the page file: plain text, one URL per line.
+#ifndef WEBPAGES_STORE_PAGE_FILE_H_
+#define WEBPAGES_STORE_PAGE_FILE_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <string_view>
+
+#include "store/limits.h"
+#include "store/web_page_list.h"
+
+namespace webpages {
+
+// The page file, looked up in the working directory.
+constexpr char PAGE_FILE_NAME[] = "URLs";
+
+// Splits page-file text, fed block by block, into pages and appends them to
+// a list. The rules:
+//  - A line ends at a line feed; a carriage return directly before the line
+//    feed belongs to the line end. Every other byte belongs to the URL.
+//  - A byte 0x1A ends the file.
+//  - A piece is at most MAX_URL_LENGTH bytes: a longer line gives several
+//    pages, and a line of exactly MAX_URL_LENGTH bytes is followed by an
+//    empty page for its line end.
+//  - A NUL byte ends the page's text, though the piece still counts its
+//    bytes.
+//  - Each piece counts toward the pages wanted; no byte after the last one
+//    wanted is looked at.
+// How the text is split into blocks does not change the pages.
+class PageFileReader {
+ public:
+  // REQUIRES: wanted >= 0
+  explicit PageFileReader(std::int32_t wanted);
+
+  // Takes the next bytes of the file, appending each page it completes to
+  // `list`. Ignores the bytes once wantsMore() is false.
+  void feed(std::string_view block, WebPageList& list);
+
+  // The file has ended: appends the last, unterminated piece, if any. A byte
+  // 0x1A in the text does the same. Does nothing once the file has ended.
+  void finish(WebPageList& list);
+
+  // Returns false once no more bytes are needed: the pages wanted are all
+  // taken, the file has ended, or the list refused a page.
+  bool wantsMore() const { return !ended_ && !stopped(); }
+
+  // Returns true if the list had no memory left for a page; loading stopped
+  // there.
+  bool outOfMemory() const { return refusal_ == WebPageList::AddResult::kNoMemory; }
+
+ private:
+  bool stopped() const { return taken_ == wanted_ || refusal_ != WebPageList::AddResult::kAdded; }
+
+  // Handles one byte of the file with its CR LF line end already folded to
+  // a line feed.
+  void take(char c, WebPageList& list);
+
+  // Appends the piece read so far as a page.
+  void endPiece(WebPageList& list);
+
+  std::int32_t wanted_;
+  std::int32_t taken_ = 0;
+  bool ended_ = false;
+  WebPageList::AddResult refusal_ =
+      WebPageList::AddResult::kAdded;  // why the list stopped taking pages
+  bool pending_cr_ = false;            // a CR was the last byte; the next one decides its role
+  std::size_t length_ = 0;
+  std::array<char, MAX_URL_LENGTH> piece_;
+};
+
+// Seeds `list` with the first `wanted` pages of PAGE_FILE_NAME. When no file
+// of that name exists, creates it empty (never through a symbolic link, and
+// never truncating a file). The file is only read, block by block, and no
+// more of it than the pages wanted need. When it cannot be created, opened
+// or read, or memory runs out, the pages read so far stay and one line on
+// `err` names the file and the reason.
+// REQUIRES: 0 <= wanted <= MAX_PAGES
+void load(WebPageList& list, std::int32_t wanted, std::ostream& err);
+
+}  // namespace webpages
+
+#endif  // WEBPAGES_STORE_PAGE_FILE_H_

@@ -1,0 +1,195 @@
+#include "store/page_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "program_runner.h"
+#include "string_console.h"
+
+namespace webpages {
+namespace {
+
+using testing::urlsOf;
+
+// Reads `text` with `wanted` pages wanted, fed in blocks of `block_size`.
+std::vector<std::string> readPages(const std::string& text, std::int32_t wanted,
+                                   std::size_t block_size) {
+  WebPageList list;
+  PageFileReader reader(wanted);
+  for (std::size_t at = 0; at < text.size() && reader.wantsMore(); at += block_size) {
+    reader.feed(std::string_view(text).substr(at, block_size), list);
+  }
+  if (reader.wantsMore()) reader.finish(list);
+  return urlsOf(list);
+}
+
+const std::string k999(999, 'x');
+
+TEST(PageFileReaderTest, SplitsTextIntoPages) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::int32_t wanted;
+    std::vector<std::string> pages;
+  } cases[] = {
+      {"first n lines", "a\nb\nc\n", 2, {"a", "b"}},
+      {"fewer lines than wanted", "a\nb\nc\n", 10, {"a", "b", "c"}},
+      {"no line end at the end", "a\nb\nc", 10, {"a", "b", "c"}},
+      {"empty line", "a\n\nb\n", 10, {"a", "", "b"}},
+      {"CR LF line ends", "a\r\nb\r\n\r\nc", 10, {"a", "b", "", "c"}},
+      {"CR elsewhere stays", "a\rb\n\rc\r\r\nd\r", 10, {"a\rb", "\rc\r", "d\r"}},
+      {"blanks and tabs stay", " a\t\n\tb \n", 10, {" a\t", "\tb "}},
+      {"empty file", "", 10, {}},
+      {"only a line end", "\n", 10, {""}},
+      {"0x1A ends the file",
+       "a\nb\x1A"
+       "c\nd\n",
+       10,
+       {"a", "b"}},
+      {"0x1A at a line start",
+       "a\n\x1A"
+       "b\n",
+       10,
+       {"a"}},
+      {"CR before 0x1A stays", "a\r\x1A", 10, {"a\r"}},
+      {"NUL ends a page's text", std::string("ab\0cd\nef\n", 9), 10, {"ab", "ef"}},
+      {"NUL first", std::string("\0x\ny", 4), 10, {"", "y"}},
+      {"999 characters and a line end", k999 + "\nz\n", 10, {k999, "", "z"}},
+      {"999 characters and CR LF", k999 + "\r\nz", 10, {k999, "", "z"}},
+      {"999 characters at the end", k999, 10, {k999}},
+      {"998 characters and CR LF", std::string(998, 'y') + "\r\n", 10, {std::string(998, 'y')}},
+      {"1000 characters", k999 + "k\n", 10, {k999, "k"}},
+      {"1998 characters",
+       k999 + std::string(999, 'k') + "\n",
+       10,
+       {k999, std::string(999, 'k'), ""}},
+      {"pieces count toward n", k999 + "k\nnext\n", 1, {k999}},
+      {"the n-th piece may be a line end", k999 + "\nnext\n", 2, {k999, ""}},
+      {"NUL inside a long line",
+       std::string(500, 'n') + '\0' + std::string(600, 'm'),
+       10,
+       {std::string(500, 'n'), std::string(102, 'm')}},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t block :
+         {std::size_t{1}, std::size_t{2}, std::size_t{7}, c.text.size() + 1}) {
+      EXPECT_EQ(readPages(c.text, c.wanted, block), c.pages) << c.name << ", blocks of " << block;
+    }
+  }
+}
+
+// A line of 999 + k characters gives pages of 999 and of k characters; at
+// k = 999 the second piece is full too, so its line end is a third, empty
+// page, as after any line of exactly 999 characters.
+TEST(PageFileReaderTest, LongLineGivesAPageForEachPiece) {
+  for (std::size_t k = 1; k <= 999; ++k) {
+    const std::string rest(k, 'r');
+    std::vector<std::string> expected = {k999, rest};
+    if (k == 999) expected.push_back("");
+    ASSERT_EQ(readPages(k999 + rest + "\n", 10, 4096), expected) << "k = " << k;
+    ASSERT_EQ(readPages(k999 + rest, 10, 4096), (std::vector<std::string>{k999, rest}))
+        << "k = " << k << ", no line end";
+  }
+}
+
+// A huge file costs only the blocks that hold the pages wanted.
+TEST(PageFileReaderTest, StopsTakingBytesOnceThePagesWantedAreIn) {
+  const std::string block(64 * 1024, '\n');
+  WebPageList list;
+  PageFileReader reader(10);
+  std::size_t blocks = 0;
+  while (reader.wantsMore() && blocks < 16 * 1024) {  // 16 Ki blocks make 1 GiB
+    reader.feed(block, list);
+    ++blocks;
+  }
+  EXPECT_EQ(blocks, 1u);
+  EXPECT_EQ(list.count(), 10);
+}
+
+// load() works on the file in the working directory; each test gets a fresh
+// directory to work in.
+class LoadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_directory_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.path());
+  }
+  void TearDown() override { std::filesystem::current_path(old_directory_); }
+
+  // Loads `wanted` pages and returns what load() wrote to the error stream.
+  std::string loadPages(std::int32_t wanted) {
+    std::ostringstream err;
+    load(list_, wanted, err);
+    return err.str();
+  }
+
+  testing::TempDir dir_;
+  WebPageList list_;
+  std::filesystem::path old_directory_;
+};
+
+TEST_F(LoadTest, ReadsTheFirstPagesOfTheFile) {
+  dir_.write("URLs", "a\r\nb\nc\n");
+  EXPECT_EQ(loadPages(2), "");
+  EXPECT_EQ(urlsOf(list_), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(dir_.read("URLs"), "a\r\nb\nc\n");
+}
+
+TEST_F(LoadTest, MissingFileIsCreatedEmpty) {
+  const mode_t old_mask = umask(022);
+  EXPECT_EQ(loadPages(5), "");
+  umask(old_mask);
+  EXPECT_EQ(list_.count(), 0);
+  EXPECT_EQ(dir_.read("URLs"), "");
+  struct stat info;
+  ASSERT_EQ(lstat("URLs", &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0644u);  // 0666 less the umask
+}
+
+TEST_F(LoadTest, DanglingSymbolicLinkIsNeverFollowedToCreateAFile) {
+  ASSERT_EQ(symlink("elsewhere", "URLs"), 0);
+  EXPECT_EQ(loadPages(5), "webpages: cannot read URLs: No such file or directory\n");
+  EXPECT_FALSE(std::filesystem::exists("elsewhere"));
+  EXPECT_TRUE(std::filesystem::is_symlink("URLs"));
+  EXPECT_EQ(list_.count(), 0);
+}
+
+TEST_F(LoadTest, SymbolicLinkToAFileIsReadButNotChanged) {
+  dir_.write("target", "x\ny\n");
+  ASSERT_EQ(symlink("target", "URLs"), 0);
+  EXPECT_EQ(loadPages(5), "");
+  EXPECT_EQ(urlsOf(list_), (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(dir_.read("target"), "x\ny\n");
+}
+
+TEST_F(LoadTest, DirectoryNamedLikeTheFileIsReported) {
+  std::filesystem::create_directory("URLs");
+  EXPECT_EQ(loadPages(5), "webpages: cannot read URLs: Is a directory\n");
+  EXPECT_EQ(list_.count(), 0);
+}
+
+TEST_F(LoadTest, UnreadableFileIsReported) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
+  dir_.write("URLs", "a\n");
+  ASSERT_EQ(chmod("URLs", 0), 0);
+  EXPECT_EQ(loadPages(5), "webpages: cannot read URLs: Permission denied\n");
+  EXPECT_EQ(list_.count(), 0);
+}
+
+TEST_F(LoadTest, FileThatCannotBeCreatedIsReported) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes any directory";
+  ASSERT_EQ(chmod(".", 0555), 0);
+  EXPECT_EQ(loadPages(5), "webpages: cannot create URLs: Permission denied\n");
+  chmod(".", 0755);
+  EXPECT_EQ(list_.count(), 0);
+}
+
+}  // namespace
+}  // namespace webpages

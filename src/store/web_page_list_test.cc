@@ -1,0 +1,209 @@
+#include "store/web_page_list.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "string_console.h"
+
+namespace webpages {
+namespace {
+
+using testing::listing;
+using testing::StringWriter;
+using testing::urlsOf;
+
+std::string printed(const WebPageList& list) {
+  StringWriter out;
+  list.printAll(out);
+  return out.text;
+}
+
+// The list is large (its fixed parts are allocated on first use), so tests
+// keep it on the heap.
+std::unique_ptr<WebPageList> listOf(const std::vector<std::string>& urls) {
+  auto list = std::make_unique<WebPageList>();
+  for (const std::string& url : urls) EXPECT_EQ(list->insert(url), WebPageList::AddResult::kAdded);
+  return list;
+}
+
+TEST(WebPageListTest, EmptyList) {
+  const WebPageList list;
+  EXPECT_EQ(printed(list), "\n\n\n Total:  0 pages \n");
+  EXPECT_EQ(list.count(), 0);
+  for (const std::string url : {"", "a", "http://example.com/"}) {
+    EXPECT_FALSE(list.member(url)) << url;
+    EXPECT_EQ(list.where(url), -1) << url;
+  }
+}
+
+TEST(WebPageListTest, DuplicatesAnswerWithTheCopyStoredLast) {
+  const auto list = listOf({"a", "b", "a"});
+  EXPECT_EQ(list->where("a"), 2);
+  EXPECT_EQ(list->where("b"), 1);
+  EXPECT_TRUE(list->member("a"));
+  EXPECT_FALSE(list->member("c"));
+  EXPECT_EQ(list->where("c"), -1);
+  EXPECT_EQ(printed(*list), "\n\na\nb\na\n\n Total:  3 pages \n");
+}
+
+TEST(WebPageListTest, SearchIsExactAndCaseSensitive) {
+  const auto list = listOf({"http://example.com/Page", ""});
+  const struct {
+    std::string url;
+    std::int32_t position;
+  } cases[] = {
+      {"http://example.com/Page", 0},  {"http://example.com/page", -1},
+      {"HTTP://example.com/Page", -1}, {"http://example.com/Page/", -1},
+      {"http://example.com/Pag", -1},  {"", 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(list->where(c.url), c.position) << c.url;
+    EXPECT_EQ(list->member(c.url), c.position >= 0) << c.url;
+  }
+}
+
+TEST(WebPageListTest, EmptyUrlPrintsAsAnEmptyLineAndCounts) {
+  const auto list = listOf({"a", "", "b"});
+  EXPECT_EQ(printed(*list), "\n\na\n\nb\n\n Total:  3 pages \n");
+}
+
+// A list operation written as a short script: "+x" inserts x, "-x" removes
+// x, "s" sorts.
+void apply(WebPageList& list, const std::string& op) {
+  if (op[0] == '+') {
+    list.insert(op.substr(1));
+  } else if (op[0] == '-') {
+    list.remove(op.substr(1));
+  } else {
+    list.sort();
+  }
+}
+
+TEST(WebPageListTest, RemoveAndSort) {
+  const struct {
+    std::vector<std::string> ops;
+    std::vector<std::string> urls;  // what the list then holds, in order
+  } cases[] = {
+      {{"+x", "-x"}, {}},
+      {{"+a", "+b", "+x", "-x"}, {"a", "b"}},
+      {{"+a", "+b", "+a", "-a"}, {"a", "b"}},  // the copy stored last goes
+      {{"+a", "+b", "+a", "-a", "-a"}, {"b"}},
+      {{"+a", "+b", "+c", "-b"}, {"a", "c"}},  // later pages move up
+      {{"+a", "-z"}, {"a"}},                   // an absent URL changes nothing
+      {{"-a"}, {}},
+      {{"+a", "+A", "-A"}, {"a"}},
+      {{"+b", "+a", "+c", "+a", "s"}, {"a", "a", "b", "c"}},
+      {{"+ab", "+a", "+", "+b", "s"}, {"", "a", "ab", "b"}},
+      {{"+\x80", "+z", "+Z", "s"}, {"Z", "z", "\x80"}},
+      {{"+c", "+a", "+b", "s", "-a", "+a"}, {"b", "c", "a"}},  // delete after sort
+      {{"+b", "+a", "+b", "s", "-b"}, {"a", "b"}},
+      {{"s"}, {}},
+  };
+  for (const auto& c : cases) {
+    WebPageList list;
+    std::string script;
+    for (const std::string& op : c.ops) {
+      apply(list, op);
+      script += op + " ";
+    }
+    EXPECT_EQ(urlsOf(list), c.urls) << script;
+    EXPECT_EQ(list.count(), static_cast<std::int32_t>(c.urls.size())) << script;
+    EXPECT_EQ(printed(list), listing(c.urls)) << script;
+  }
+}
+
+// The highest position of `url` in `model`, or -1.
+std::int32_t modelWhere(const std::vector<std::string>& model, const std::string& url) {
+  const auto found = std::find(model.rbegin(), model.rend(), url);
+  return found == model.rend() ? -1 : static_cast<std::int32_t>(model.rend() - found - 1);
+}
+
+// Random inserts, removes and sorts over few distinct URLs, so that copies
+// of one URL stand at several positions, checked against a plain vector.
+TEST(WebPageListTest, AgreesWithAPlainModelUnderRandomOperations) {
+  const std::vector<std::string> urls = {"", "a", "b", "http://x.org/1", "http://x.org/2", "B"};
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    std::mt19937 random(seed);
+    WebPageList list;
+    std::vector<std::string> model;
+    for (int step = 0; step < 400; ++step) {
+      const std::string& url = urls[random() % urls.size()];
+      const unsigned roll = random() % 20;
+      if (roll < 11) {
+        list.insert(url);
+        model.push_back(url);
+      } else if (roll < 19) {
+        list.remove(url);
+        const std::int32_t at = modelWhere(model, url);
+        if (at >= 0) model.erase(model.begin() + at);
+      } else {
+        list.sort();
+        std::stable_sort(model.begin(), model.end());
+      }
+      for (const std::string& probe : urls) {
+        ASSERT_EQ(list.where(probe), modelWhere(model, probe))
+            << "seed " << seed << " step " << step << " url " << probe;
+      }
+    }
+    EXPECT_EQ(urlsOf(list), model) << "seed " << seed;
+  }
+}
+
+TEST(WebPageListTest, FullListRefusesAndTakesPagesAgainAfterRemoves) {
+  auto list = std::make_unique<WebPageList>();
+  for (std::int32_t i = 0; i < MAX_PAGES; ++i) {
+    ASSERT_EQ(list->insert(std::to_string(i)), WebPageList::AddResult::kAdded) << i;
+  }
+  EXPECT_EQ(list->insert("one too many"), WebPageList::AddResult::kFull);
+  EXPECT_EQ(list->append(WebPage("one too many")), WebPageList::AddResult::kFull);
+  EXPECT_EQ(list->count(), MAX_PAGES);
+  EXPECT_FALSE(list->member("one too many"));
+  EXPECT_EQ(list->where("99999"), 99999);
+
+  list->remove("5");
+  EXPECT_EQ(list->insert("new"), WebPageList::AddResult::kAdded);
+  EXPECT_EQ(list->where("new"), MAX_PAGES - 1);
+  EXPECT_EQ(list->where("6"), 5);
+  EXPECT_EQ(list->insert("again too many"), WebPageList::AddResult::kFull);
+}
+
+// Cycles of removes and inserts use up far more slots than the list holds,
+// so the live pages must be packed again without losing their order.
+TEST(WebPageListTest, ManyRemovesAndInsertsKeepOrderAndCapacity) {
+  auto list = std::make_unique<WebPageList>();
+  list->insert("first");
+  std::deque<std::string> rest;  // the pages after "first", in order
+  for (std::int32_t i = 1; i < MAX_PAGES; ++i) {
+    rest.push_back("p" + std::to_string(i));
+    list->insert(rest.back());
+  }
+  // Replace every page but the first three times, oldest first, keeping the
+  // list full so that each insert must find a slot.
+  for (std::int32_t round = 0; round < 3; ++round) {
+    for (std::int32_t i = 1; i < MAX_PAGES; ++i) {
+      list->remove(rest.front());
+      rest.pop_front();
+      rest.push_back("r" + std::to_string(round) + "-" + std::to_string(i));
+      ASSERT_EQ(list->insert(rest.back()), WebPageList::AddResult::kAdded) << rest.back();
+      if (i % 20000 == 0) {
+        ASSERT_EQ(list->where(rest.front()), 1) << rest.back();
+        ASSERT_EQ(list->where(rest.back()), MAX_PAGES - 1) << rest.back();
+      }
+    }
+  }
+  EXPECT_EQ(list->count(), MAX_PAGES);
+  EXPECT_EQ(list->insert("full"), WebPageList::AddResult::kFull);
+  std::vector<std::string> expected = {"first"};
+  expected.insert(expected.end(), rest.begin(), rest.end());
+  EXPECT_EQ(urlsOf(*list), expected);
+  EXPECT_EQ(list->where("first"), 0);
+}
+
+}  // namespace
+}  // namespace webpages

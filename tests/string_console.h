@@ -1,0 +1,77 @@
+// In-memory consoles and the program's texts, for driving the console code
+// in tests.
+#ifndef WEBPAGES_TESTS_STRING_CONSOLE_H_
+#define WEBPAGES_TESTS_STRING_CONSOLE_H_
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console_input.h"
+#include "console/console_output.h"
+#include "store/web_page_list.h"
+
+namespace webpages::testing {
+
+// The program's texts, written out here independently of the code.
+inline const std::string kMenuPrompt =
+    "\n Enter your choice: (i)nsert, (d)elete, (m)ember, (w)here, (s)ort, (p)rint all pages , "
+    "(q)uit:  ";
+inline const std::string kUrlPrompt = "Please enter a URL:    ";
+inline const std::string kSeen = "\n Yes, it has been seen.\n";
+inline const std::string kNotSeen = "\n No, it has not been seen.\n";
+inline const std::string kNotInList = "\n Sorry, that web page is not in the list.\n";
+inline const std::string kUnknownCommand =
+    "\n INPUT ERROR:  PLEASE CHOOSE ONE OF THE AVAILABLE COMMANDS! \n";
+inline const std::string kUrlTooLong = "\n INPUT ERROR:  A URL CAN HAVE AT MOST 999 CHARACTERS! \n";
+inline const std::string kListFull = "\n Sorry, the list is full: it holds at most 100000 pages.\n";
+inline const std::string kNoMemory = "\n Sorry, there is no memory left for this page.\n";
+inline const std::string kCountPrompt =
+    "\n How many web pages do you want to initialize?  (max:  100000 )  ";
+
+// What w answers for a page found at `position`.
+std::string positionAnswer(std::int32_t position);
+
+// What p writes for a list holding `urls`, in order.
+std::string listing(const std::vector<std::string>& urls);
+
+// A menu pass: the prompt, then for commands that take a URL the URL prompt,
+// then the line end.
+std::string pass(bool takes_url);
+
+// Collects what is written, for WebPage::print and WebPageList::printAll.
+struct StringWriter {
+  std::string text;
+  void write(std::string_view s) { text.append(s); }
+};
+
+// Console input and output over strings.
+class StringConsole {
+ public:
+  explicit StringConsole(const std::string& input)
+      : input_(input), output_(out_buffer_), console_input_(input_, output_) {}
+
+  ConsoleInput& in() { return console_input_; }
+  ConsoleOutput& out() { return output_; }
+  std::string written() const { return out_buffer_.str(); }
+  // What is left of the input, unread.
+  std::string unread() { return std::string(std::istreambuf_iterator<char>(&input_), {}); }
+
+ private:
+  std::stringbuf input_;
+  std::stringbuf out_buffer_;
+  ConsoleOutput output_;
+  ConsoleInput console_input_;
+};
+
+// Runs the menu on `input` over `list` and returns what it wrote.
+std::string runMenuOn(const std::string& input, WebPageList& list);
+
+// The URLs that `list` holds, in order.
+std::vector<std::string> urlsOf(const WebPageList& list);
+
+}  // namespace webpages::testing
+
+#endif  // WEBPAGES_TESTS_STRING_CONSOLE_H_
