@@ -1,6 +1,7 @@
 #include "program_runner.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -15,7 +16,7 @@
 namespace webpages::testing {
 
 ProgramResult runProgram(const std::string& binary, const std::string& directory,
-                         const std::string& input) {
+                         const std::string& input, const ProgramOptions& options) {
   int to_child[2], from_child[2], err_child[2];
   if (pipe(to_child) != 0 || pipe(from_child) != 0 || pipe(err_child) != 0) {
     throw std::runtime_error("pipe failed");
@@ -29,6 +30,10 @@ ProgramResult runProgram(const std::string& binary, const std::string& directory
     for (int fd :
          {to_child[0], to_child[1], from_child[0], from_child[1], err_child[0], err_child[1]}) {
       close(fd);
+    }
+    if (options.unprivileged && geteuid() == 0) {
+      const gid_t nobody = 65534;
+      if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) _exit(125);
     }
     if (chdir(directory.c_str()) != 0) _exit(126);
     execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));

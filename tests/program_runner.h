@@ -12,10 +12,16 @@ struct ProgramResult {
   int status = -1;  // the exit status, or 128 + the signal that ended it
 };
 
+struct ProgramOptions {
+  // Run as the user nobody when the tests run as root, so that file
+  // permissions apply to the program.
+  bool unprivileged = false;
+};
+
 // Runs `binary` with working directory `directory`, feeding it `input` on
 // standard input through a pipe that is closed after it.
 ProgramResult runProgram(const std::string& binary, const std::string& directory,
-                         const std::string& input);
+                         const std::string& input, const ProgramOptions& options = {});
 
 // A fresh, empty directory that is removed with everything in it when this
 // object goes.

@@ -1,8 +1,13 @@
 // End-to-end tests: the built program, run in a fresh directory.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "program_runner.h"
 #include "string_console.h"
@@ -64,6 +69,70 @@ TEST(ProgramTest, UnreadablePageFileIsReportedOnStandardError) {
   EXPECT_EQ(result.out, kCountPrompt + kPlain + listing({}) + kPlain);
   EXPECT_EQ(result.err, "webpages: cannot read URLs: Is a directory\n");
   EXPECT_EQ(result.status, 0);
+}
+
+TEST(ProgramTest, PageFileProblemsAreReportedOnStandardError) {
+  const struct {
+    const char* name;
+    void (*prepare)(const TempDir& dir);
+    std::string err;
+  } cases[] = {
+      {"unreadable file",
+       [](const TempDir& dir) {
+         dir.write("URLs", "a\n");
+         chmod((dir.path() + "/URLs").c_str(), 0);
+       },
+       "webpages: cannot read URLs: Permission denied\n"},
+      {"directory that takes no new file",
+       [](const TempDir& dir) { chmod(dir.path().c_str(), 0555); },
+       "webpages: cannot create URLs: Permission denied\n"},
+      {"dangling symbolic link",
+       [](const TempDir& dir) { symlink("nowhere", (dir.path() + "/URLs").c_str()); },
+       "webpages: cannot read URLs: No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    chmod(dir.path().c_str(), 0777);  // the unprivileged program must reach it
+    c.prepare(dir);
+    const ProgramResult result =
+        runProgram(WEBPAGES_BINARY, dir.path(), "5 p q", ProgramOptions{true});
+    EXPECT_EQ(result.out, kCountPrompt + kPlain + listing({}) + kPlain) << c.name;
+    EXPECT_EQ(result.err, c.err) << c.name;
+    EXPECT_EQ(result.status, 0) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/nowhere")) << c.name;
+  }
+}
+
+// The page file here is a pipe that never ends; counting what the program
+// took from it shows that only the pages wanted are read.
+TEST(ProgramTest, ReadsNoMoreOfAnEndlessPageFileThanItNeeds) {
+  signal(SIGPIPE, SIG_IGN);
+  TempDir dir;
+  const std::string fifo = dir.path() + "/URLs";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::size_t written = 0;
+  std::thread writer([&] {
+    const int fd = open(fifo.c_str(), O_WRONLY);
+    const std::string lines = [] {
+      std::string text;
+      for (int i = 0; i < 1000; ++i) text += "http://example.com/page/" + std::to_string(i) + "\n";
+      return text;
+    }();
+    // Without a reader left, the write fails (SIGPIPE is ignored here).
+    for (ssize_t put;
+         written < (std::size_t{1} << 30) && (put = write(fd, lines.data(), lines.size())) > 0;) {
+      written += static_cast<std::size_t>(put);
+    }
+    close(fd);
+  });
+  const ProgramResult result = run(dir, "3 p q");
+  writer.join();
+  EXPECT_EQ(result.out, kCountPrompt + kPlain +
+                            listing({"http://example.com/page/0", "http://example.com/page/1",
+                                     "http://example.com/page/2"}) +
+                            kPlain);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_LT(written, std::size_t{1} << 20);
 }
 
 }  // namespace
