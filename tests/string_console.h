@@ -55,9 +55,19 @@ class StringConsole {
 
   ConsoleInput& in() { return console_input_; }
   ConsoleOutput& out() { return output_; }
-  std::string written() const { return out_buffer_.str(); }
+  // Everything written so far, flushed.
+  std::string written() {
+    output_.flush();
+    return out_buffer_.str();
+  }
   // What is left of the input, unread.
-  std::string unread() { return std::string(std::istreambuf_iterator<char>(&input_), {}); }
+  std::string unread() {
+    std::string rest;
+    for (int c = console_input_.get(); c != ConsoleInput::kEnd; c = console_input_.get()) {
+      rest.push_back(static_cast<char>(c));
+    }
+    return rest;
+  }
 
  private:
   std::stringbuf input_;

@@ -1,30 +1,39 @@
 #include "console/console_input.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace webpages {
 
-int ConsoleInput::peek() {
-  if (ended_) return kEnd;
-  if (in_->in_avail() <= 0) out_->flush();
-  const int c = in_->sgetc();
-  if (c == std::char_traits<char>::eof()) {
-    ended_ = true;
-    return kEnd;
+bool ConsoleInput::fill() {
+  if (ended_) return false;
+  std::streamsize available = in_->in_avail();
+  if (available <= 0) {
+    out_->flush();
+    if (in_->sgetc() == std::char_traits<char>::eof()) {
+      ended_ = true;
+      return false;
+    }
+    available = in_->in_avail();
   }
-  return c;
-}
-
-int ConsoleInput::get() {
-  const int c = peek();
-  if (c != kEnd) in_->sbumpc();
-  return c;
+  // The stream buffer holds `available` bytes, or the device has them
+  // ready, so taking them does not wait.
+  const std::streamsize got =
+      in_->sgetn(buffer_.data(), std::min(available, static_cast<std::streamsize>(buffer_.size())));
+  if (got <= 0) {
+    ended_ = true;
+    return false;
+  }
+  next_ = 0;
+  size_ = static_cast<std::size_t>(got);
+  return true;
 }
 
 int ConsoleInput::skipWhiteSpace() {
   int c = peek();
   while (c != kEnd && isWhiteSpace(c)) {
-    in_->sbumpc();
+    ++next_;
     c = peek();
   }
   return c;
@@ -32,20 +41,22 @@ int ConsoleInput::skipWhiteSpace() {
 
 int ConsoleInput::readCommand() {
   const int c = skipWhiteSpace();
-  if (c != kEnd) in_->sbumpc();
+  if (c != kEnd) ++next_;
   return c;
 }
 
 std::optional<std::size_t> ConsoleInput::readWord(char* buffer, std::size_t capacity) {
-  int c = skipWhiteSpace();
-  if (c == kEnd) return std::nullopt;
+  if (skipWhiteSpace() == kEnd) return std::nullopt;
   std::size_t length = 0;
   do {
-    if (length < capacity) buffer[length] = static_cast<char>(c);
-    ++length;
-    in_->sbumpc();
-    c = peek();
-  } while (c != kEnd && !isWhiteSpace(c));
+    const std::size_t start = next_;
+    while (next_ < size_ && !isWhiteSpace(static_cast<unsigned char>(buffer_[next_]))) ++next_;
+    const std::size_t run = next_ - start;
+    if (length < capacity) {
+      std::memcpy(buffer + length, buffer_.data() + start, std::min(run, capacity - length));
+    }
+    length += run;
+  } while (next_ == size_ && fill());
   return length;
 }
 

@@ -2,6 +2,7 @@
 #ifndef WEBPAGES_CONSOLE_CONSOLE_INPUT_H_
 #define WEBPAGES_CONSOLE_CONSOLE_INPUT_H_
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <streambuf>
@@ -12,28 +13,37 @@ namespace webpages {
 
 // True for the white-space bytes: blank, tab, line feed, vertical tab, form
 // feed and carriage return.
-constexpr bool isWhiteSpace(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+constexpr bool isWhiteSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// Reads bytes from a stream buffer. Before a read that would have to wait
-// for the device (nothing is buffered) it flushes `out`, so every prompt is
-// on screen before the program waits, while buffered input costs no flush.
-// End of input is final: once met, every later read reports it, even on a
-// terminal where more could be typed. Neither buffer is owned; both must
-// outlive this object.
+// Reads bytes from a stream buffer into a block buffer of its own. Before a
+// read that would have to wait for the device (nothing is buffered, here or
+// in the stream buffer) it flushes `out`, so every prompt is on screen before
+// the program waits, while buffered input costs no flush. End of input is
+// final: once met, every later read reports it, even on a terminal where more
+// could be typed. Neither `in` nor `out` is owned; both must outlive this
+// object.
 class ConsoleInput {
  public:
   // What the reads return at the end of input.
   static constexpr int kEnd = -1;
+  static constexpr std::size_t kBufferSize = 64 * 1024;
 
   ConsoleInput(std::streambuf& in, ConsoleOutput& out) : in_(&in), out_(&out) {}
+  ConsoleInput(const ConsoleInput&) = delete;
+  ConsoleInput& operator=(const ConsoleInput&) = delete;
 
   // Returns the next byte (0 to 255) without taking it, or kEnd.
-  int peek();
+  int peek() {
+    if (next_ == size_ && !fill()) return kEnd;
+    return static_cast<unsigned char>(buffer_[next_]);
+  }
 
   // Takes and returns the next byte (0 to 255), or returns kEnd.
-  int get();
+  int get() {
+    const int c = peek();
+    if (c != kEnd) ++next_;
+    return c;
+  }
 
   // Skips white space, then takes and returns the next byte, or kEnd.
   int readCommand();
@@ -53,9 +63,16 @@ class ConsoleInput {
   bool skipLine();
 
  private:
+  // Refills the empty buffer with what the stream buffer has, waiting for
+  // at least one byte. Returns false at the end of input.
+  bool fill();
+
   std::streambuf* in_;
   ConsoleOutput* out_;
   bool ended_ = false;
+  std::size_t next_ = 0;  // the next unread byte of buffer_
+  std::size_t size_ = 0;  // the bytes of buffer_ in use
+  std::array<char, kBufferSize> buffer_;
 };
 
 }  // namespace webpages

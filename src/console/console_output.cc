@@ -5,12 +5,13 @@
 
 namespace webpages {
 
-void ConsoleOutput::write(std::string_view text) {
-  if (failed()) return;
-  errno = 0;
-  if (out_->sputn(text.data(), static_cast<std::streamsize>(text.size())) !=
-      static_cast<std::streamsize>(text.size())) {
-    fail();
+void ConsoleOutput::writeLarge(std::string_view text) {
+  put(std::string_view(buffer_.data(), used_));
+  used_ = 0;
+  if (text.size() > buffer_.size()) {
+    put(text);
+  } else {
+    write(text);
   }
 }
 
@@ -21,11 +22,20 @@ void ConsoleOutput::writeNumber(std::int32_t value) {
 }
 
 void ConsoleOutput::flush() {
+  put(std::string_view(buffer_.data(), used_));
+  used_ = 0;
   if (failed()) return;
   errno = 0;
-  if (out_->pubsync() != 0) fail();
+  if (out_->pubsync() != 0) error_ = errno != 0 ? errno : EIO;
 }
 
-void ConsoleOutput::fail() { error_ = errno != 0 ? errno : EIO; }
+void ConsoleOutput::put(std::string_view text) {
+  if (failed() || text.empty()) return;
+  errno = 0;
+  if (out_->sputn(text.data(), static_cast<std::streamsize>(text.size())) !=
+      static_cast<std::streamsize>(text.size())) {
+    error_ = errno != 0 ? errno : EIO;
+  }
+}
 
 }  // namespace webpages

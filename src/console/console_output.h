@@ -2,25 +2,41 @@
 #ifndef WEBPAGES_CONSOLE_CONSOLE_OUTPUT_H_
 #define WEBPAGES_CONSOLE_CONSOLE_OUTPUT_H_
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <streambuf>
 #include <string_view>
 
 namespace webpages {
 
-// Writes text to a stream buffer, which does the buffering. The buffer is
-// not owned and must outlive this object. After the first failed write or
-// flush every later call does nothing, and failed() tells why.
+// Collects text in a buffer of its own and hands it to a stream buffer in
+// large blocks: when the buffer is full and on flush(). The stream buffer is
+// not owned and must outlive this object. After the first failed hand-over
+// every later call does nothing, and failed() tells why.
 class ConsoleOutput {
  public:
-  explicit ConsoleOutput(std::streambuf& out) : out_(&out) {}
+  static constexpr std::size_t kBufferSize = 64 * 1024;
 
-  void write(std::string_view text);
+  explicit ConsoleOutput(std::streambuf& out) : out_(&out) {}
+  ConsoleOutput(const ConsoleOutput&) = delete;
+  ConsoleOutput& operator=(const ConsoleOutput&) = delete;
+
+  void write(std::string_view text) {
+    if (text.size() <= buffer_.size() - used_) {
+      std::memcpy(buffer_.data() + used_, text.data(), text.size());
+      used_ += text.size();
+    } else {
+      writeLarge(text);
+    }
+  }
 
   // Writes `value` in decimal, with a '-' when negative.
   void writeNumber(std::int32_t value);
 
-  // Hands everything written so far to the device.
+  // Hands everything written so far to the stream buffer and syncs it with
+  // its device.
   void flush();
 
   // Returns false if every write and flush so far succeeded.
@@ -31,10 +47,16 @@ class ConsoleOutput {
   int error() const { return error_; }
 
  private:
-  void fail();
+  // write() for text that does not fit the room left in the buffer.
+  void writeLarge(std::string_view text);
+
+  // Hands `text` to the stream buffer, or records the failure.
+  void put(std::string_view text);
 
   std::streambuf* out_;
   int error_ = 0;
+  std::size_t used_ = 0;
+  std::array<char, kBufferSize> buffer_;
 };
 
 }  // namespace webpages

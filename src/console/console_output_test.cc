@@ -47,8 +47,9 @@ TEST(ConsoleOutputTest, RemembersTheFirstFailureAndWritesNoMore) {
   FullDevice device(4);
   ConsoleOutput out(device);
   out.write("abc");
-  EXPECT_FALSE(out.failed());
   out.write("def");
+  EXPECT_FALSE(out.failed());  // still in the buffer
+  out.flush();
   EXPECT_TRUE(out.failed());
   EXPECT_EQ(out.error(), ENOSPC);
   errno = EPIPE;
@@ -56,6 +57,29 @@ TEST(ConsoleOutputTest, RemembersTheFirstFailureAndWritesNoMore) {
   out.flush();
   EXPECT_EQ(out.error(), ENOSPC);
   EXPECT_EQ(device.taken, "abcd");
+}
+
+TEST(ConsoleOutputTest, HandsOverLargeTextInBlocks) {
+  std::stringbuf device;
+  ConsoleOutput out(device);
+  const std::string block(ConsoleOutput::kBufferSize - 1, 'b');
+  out.write("a");
+  out.write(block);
+  EXPECT_EQ(device.str(), "");  // exactly full, nothing handed over yet
+  out.write("c");
+  EXPECT_EQ(device.str(), "a" + block);
+  const std::string huge(3 * ConsoleOutput::kBufferSize, 'h');
+  out.write(huge);
+  out.flush();
+  EXPECT_EQ(device.str(), "a" + block + "c" + huge);
+}
+
+TEST(ConsoleOutputTest, FailureWhenTheBufferFillsIsRemembered) {
+  FullDevice device(10);
+  ConsoleOutput out(device);
+  out.write(std::string(ConsoleOutput::kBufferSize + 1, 'x'));
+  EXPECT_TRUE(out.failed());
+  EXPECT_EQ(out.error(), ENOSPC);
 }
 
 TEST(ConsoleOutputTest, FailedFlushIsAFailure) {

@@ -1,5 +1,6 @@
 #include "store/page_file.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <cstdio>
@@ -21,6 +22,12 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// The first `c` in [begin, end), or `end`.
+const char* findByte(const char* begin, const char* end, char c) {
+  const void* found = std::memchr(begin, c, static_cast<std::size_t>(end - begin));
+  return found ? static_cast<const char*>(found) : end;
+}
 
 void report(std::ostream& err, const char* what, int error) {
   err << "webpages: " << what << ' ' << PAGE_FILE_NAME << ": " << std::strerror(error) << '\n';
@@ -52,23 +59,34 @@ File openPageFile(std::ostream& err) {
 PageFileReader::PageFileReader(std::int32_t wanted) : wanted_(wanted) { assert(wanted >= 0); }
 
 void PageFileReader::feed(std::string_view block, WebPageList& list) {
-  for (const char c : block) {
-    if (!wantsMore()) return;
+  const char* next = block.data();
+  const char* const end = next + block.size();
+  while (next != end && wantsMore()) {
     if (pending_cr_) {
       pending_cr_ = false;
-      if (c == '\n') {
+      if (*next == '\n') {
+        ++next;
         take('\n', list);
         continue;
       }
       take('\r', list);
-      if (!wantsMore()) return;
+      continue;
     }
+    // Plain bytes up to the next byte that may end a line or the file are
+    // copied in runs; only those special bytes are looked at one by one.
+    const char* special = findByte(next, end, '\n');
+    special = findByte(next, special, '\r');
+    special = findByte(next, special, kEndOfFile);
+    takeRun(next, special, list);
+    next = special;
+    if (next == end || !wantsMore()) return;
+    const char c = *next++;
     if (c == kEndOfFile) {
       finish(list);
     } else if (c == '\r') {
       pending_cr_ = true;
     } else {
-      take(c, list);
+      take('\n', list);
     }
   }
 }
@@ -92,6 +110,20 @@ void PageFileReader::take(char c, WebPageList& list) {
     endPiece(list);
   } else {
     piece_[length_++] = c;
+  }
+}
+
+void PageFileReader::takeRun(const char* begin, const char* end, WebPageList& list) {
+  while (begin != end) {
+    if (length_ == piece_.size()) {
+      endPiece(list);
+      if (stopped()) return;
+    }
+    const std::size_t run =
+        std::min(static_cast<std::size_t>(end - begin), piece_.size() - length_);
+    std::memcpy(piece_.data() + length_, begin, run);
+    length_ += run;
+    begin += run;
   }
 }
 

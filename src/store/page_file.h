@@ -57,6 +57,9 @@ class PageFileReader {
   // a line feed.
   void take(char c, WebPageList& list);
 
+  // take() for each byte of [begin, end), none of which ends a line.
+  void takeRun(const char* begin, const char* end, WebPageList& list);
+
   // Appends the piece read so far as a page.
   void endPiece(WebPageList& list);
 
