@@ -1,6 +1,7 @@
 #include "console/console_input.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -50,8 +51,19 @@ std::optional<std::size_t> ConsoleInput::readWord(char* buffer, std::size_t capa
   std::size_t length = 0;
   do {
     const std::size_t start = next_;
-    while (next_ < size_ && !isWhiteSpace(static_cast<unsigned char>(buffer_[next_]))) ++next_;
-    const std::size_t run = next_ - start;
+    const char* const bytes = buffer_.data();
+    std::size_t at = start;
+    const std::size_t size = size_;
+    // Eight bytes at a time while none of them can be white space, which
+    // lies below 0x21; then byte by byte.
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    for (std::uint64_t word; at + 8 <= size; at += 8) {
+      std::memcpy(&word, bytes + at, 8);
+      if (((word - kOnes * 0x21) & ~word & (kOnes * 0x80)) != 0) break;
+    }
+    while (at < size && !isWhiteSpace(static_cast<unsigned char>(bytes[at]))) ++at;
+    next_ = at;
+    const std::size_t run = at - start;
     if (length < capacity) {
       std::memcpy(buffer + length, buffer_.data() + start, std::min(run, capacity - length));
     }

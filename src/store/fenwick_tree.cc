@@ -1,6 +1,7 @@
 #include "store/fenwick_tree.h"
 
 #include <cassert>
+#include <new>
 
 namespace webpages {
 
@@ -11,27 +12,29 @@ std::size_t lowBit(std::size_t i) { return i & (~i + 1); }
 }  // namespace
 
 void FenwickTree::resize(std::size_t size) {
-  std::vector<std::int32_t> fresh(size, 0);
-  tree_.swap(fresh);
+  auto* cells = static_cast<std::int32_t*>(std::calloc(size, sizeof(std::int32_t)));
+  if (cells == nullptr && size > 0) throw std::bad_alloc();
+  tree_.reset(cells);
+  size_ = size;
 }
 
 void FenwickTree::fillOnes(std::size_t ones) {
-  assert(ones <= tree_.size());
+  assert(ones <= size_);
   // With every cell 0 or 1 and the ones first, node i covers the cells
   // (i - lowbit(i), i], of which those up to `ones` are set.
-  for (std::size_t i = 1; i <= tree_.size(); ++i) {
+  for (std::size_t i = 1; i <= size_; ++i) {
     const std::size_t first = i - lowBit(i);
     tree_[i - 1] = static_cast<std::int32_t>(ones > first ? (ones < i ? ones : i) - first : 0);
   }
 }
 
 void FenwickTree::add(std::size_t index, std::int32_t delta) {
-  assert(index < tree_.size());
-  for (std::size_t i = index + 1; i <= tree_.size(); i += lowBit(i)) tree_[i - 1] += delta;
+  assert(index < size_);
+  for (std::size_t i = index + 1; i <= size_; i += lowBit(i)) tree_[i - 1] += delta;
 }
 
 std::int32_t FenwickTree::sumBefore(std::size_t index) const {
-  assert(index <= tree_.size());
+  assert(index <= size_);
   std::int32_t sum = 0;
   for (std::size_t i = index; i > 0; i -= lowBit(i)) sum += tree_[i - 1];
   return sum;

@@ -1,12 +1,13 @@
 // A Fenwick tree (binary indexed tree) of counts over a fixed number of
-// cells: add to one cell and count the cells before an index, each in
+// cells: add to one cell and sum the cells before an index, each in
 // O(log size).
 #ifndef WEBPAGES_STORE_FENWICK_TREE_H_
 #define WEBPAGES_STORE_FENWICK_TREE_H_
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 namespace webpages {
 
@@ -16,10 +17,11 @@ class FenwickTree {
   FenwickTree() = default;
 
   // Makes `size` cells, all 0. Throws std::bad_alloc when memory runs out,
-  // leaving the tree as it was.
+  // leaving the tree as it was. The memory comes zeroed from the system,
+  // so a large tree costs no memory until its cells are written.
   void resize(std::size_t size);
 
-  std::size_t size() const { return tree_.size(); }
+  std::size_t size() const { return size_; }
 
   // Sets cells 0 to `ones` - 1 to 1 and every later cell to 0, in O(size).
   // REQUIRES: ones <= size()
@@ -34,8 +36,13 @@ class FenwickTree {
   std::int32_t sumBefore(std::size_t index) const;
 
  private:
+  struct Free {
+    void operator()(std::int32_t* cells) const { std::free(cells); }
+  };
+
   // tree_[i - 1] holds the sum of cells (i - lowbit(i), i], one-based.
-  std::vector<std::int32_t> tree_;
+  std::unique_ptr<std::int32_t[], Free> tree_;
+  std::size_t size_ = 0;
 };
 
 }  // namespace webpages

@@ -61,6 +61,10 @@ PageFileReader::PageFileReader(std::int32_t wanted) : wanted_(wanted) { assert(w
 void PageFileReader::feed(std::string_view block, WebPageList& list) {
   const char* next = block.data();
   const char* const end = next + block.size();
+  // The next CR and 0x1A at or after `next`; both are rare, so each is
+  // searched for again only once passed.
+  const char* cr = findByte(next, end, '\r');
+  const char* sub = findByte(next, end, kEndOfFile);
   while (next != end && wantsMore()) {
     if (pending_cr_) {
       pending_cr_ = false;
@@ -72,11 +76,11 @@ void PageFileReader::feed(std::string_view block, WebPageList& list) {
       take('\r', list);
       continue;
     }
+    if (cr < next) cr = findByte(next, end, '\r');
+    if (sub < next) sub = findByte(next, end, kEndOfFile);
     // Plain bytes up to the next byte that may end a line or the file are
     // copied in runs; only those special bytes are looked at one by one.
-    const char* special = findByte(next, end, '\n');
-    special = findByte(next, special, '\r');
-    special = findByte(next, special, kEndOfFile);
+    const char* const special = findByte(next, std::min(cr, sub), '\n');
     takeRun(next, special, list);
     next = special;
     if (next == end || !wantsMore()) return;
@@ -141,6 +145,7 @@ void load(WebPageList& list, std::int32_t wanted, std::ostream& err) {
   assert(0 <= wanted && wanted <= MAX_PAGES);
   const File file = openPageFile(err);
   if (!file) return;
+  list.reserve(wanted);  // only saves growing as pages come; failing is fine
   PageFileReader reader(wanted);
   std::array<char, kBlockSize> block;
   while (reader.wantsMore()) {

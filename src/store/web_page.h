@@ -1,22 +1,19 @@
-// One web page: its URL text, kept exactly as it arrived.
+// One web page: its URL text, exactly as it arrived.
 #ifndef WEBPAGES_STORE_WEB_PAGE_H_
 #define WEBPAGES_STORE_WEB_PAGE_H_
 
 #include <cstddef>
 #include <cstring>
-#include <string>
 #include <string_view>
 
 namespace webpages {
 
-// A page record. It owns a copy of its URL text and nothing else. Any byte
-// string counts as a URL, the empty one included; callers cut the text at a
-// NUL byte before building a page when their input is NUL-terminated.
+// A page record: a view of its URL text. It does not own the text: the page
+// list's arena owns the text of a stored page, and whoever builds any other
+// page keeps its text alive while the page is used. Any byte string counts
+// as a URL, the empty one included.
 class WebPage {
  public:
-  WebPage() = default;
-
-  // Copies `url`. Throws std::bad_alloc when no memory is left for the copy.
   explicit WebPage(std::string_view url) : url_(url) {}
 
   std::string_view url() const { return url_; }
@@ -38,7 +35,7 @@ class WebPage {
   }
 
  private:
-  std::string url_;
+  std::string_view url_;
 };
 
 // Returns the URL text held in the first `length` bytes of `buffer`: the

@@ -2,112 +2,166 @@
 
 #include <algorithm>
 #include <cassert>
-#include <functional>
+#include <cstring>
 #include <new>
 #include <utility>
 
 namespace webpages {
 
 std::uint32_t WebPageList::hashOf(std::string_view url) {
-  return static_cast<std::uint32_t>(std::hash<std::string_view>()(url));
+  // Eight bytes at a time, then a final mix, so that the low bits, which
+  // pick the cell, depend on every byte.
+  constexpr std::uint64_t kMultiplier = 0xff51afd7ed558ccdULL;
+  std::uint64_t hash = 0x9e3779b97f4a7c15ULL ^ url.size();
+  const char* bytes = url.data();
+  std::size_t left = url.size();
+  for (; left >= 8; bytes += 8, left -= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    hash = (hash ^ word) * kMultiplier;
+    hash ^= hash >> 32;
+  }
+  if (left > 0) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, left);
+    hash = (hash ^ word) * kMultiplier;
+  }
+  hash ^= hash >> 33;
+  hash *= 0xc4ceb9fe1a85ec53ULL;
+  hash ^= hash >> 33;
+  return static_cast<std::uint32_t>(hash);
 }
 
-void WebPageList::allocate() {
-  if (!index_.empty()) return;
-  std::vector<Slot> slots;
-  slots.reserve(kSlotCapacity);
-  FenwickTree live;
-  live.resize(kSlotCapacity);
-  std::vector<IndexEntry> index(kIndexCapacity, IndexEntry{0, kNoSlot});
-  // Nothing below can fail, so the list changes all at once or not at all.
-  slots_ = std::move(slots);
-  live_ = std::move(live);
-  index_ = std::move(index);
-}
-
-WebPageList::AddResult WebPageList::insert(std::string_view url) {
-  if (count_ == MAX_PAGES) return AddResult::kFull;
+bool WebPageList::reserve(std::int32_t pages) {
   try {
-    return append(WebPage(url));
+    grow(static_cast<std::size_t>(std::max(pages, 0)));
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+void WebPageList::grow(std::size_t urls) {
+  if (slots_.capacity() == 0) {
+    std::vector<Slot> slots;
+    slots.reserve(kSlotCapacity);
+    FenwickTree live;
+    live.resize(kSlotCapacity);
+    slots_ = std::move(slots);
+    live_ = std::move(live);
+  }
+  const std::size_t needed = std::min(2 * (distinct_ + urls), kMaxIndexSize);
+  if (needed > index_.size()) {
+    std::size_t size = index_.empty() ? kFirstIndexSize : 2 * index_.size();
+    while (size < needed) size *= 2;
+    std::vector<IndexEntry> old(size, IndexEntry{0, PageArena::kNoHandle});
+    old.swap(index_);
+    for (const IndexEntry& entry : old) {
+      if (entry.record != PageArena::kNoHandle) placeEntry(entry);
+    }
+  }
+}
+
+WebPageList::AddResult WebPageList::append(const WebPage& page) {
+  if (count_ == MAX_PAGES) return AddResult::kFull;
+  assert(page.url().size() <= MAX_URL_LENGTH);
+  try {
+    // Each step leaves a whole list behind, so a failure at any of them
+    // leaves the pages as they were.
+    grow(1);
+    if (slots_.size() == kSlotCapacity) {
+      packSlots();
+      try {
+        rebuildArena();
+      } catch (const std::bad_alloc&) {
+        // The old arena still holds every live record; only the space of
+        // removed ones stays taken.
+      }
+      reindex();
+    }
+    const std::uint32_t hash = hashOf(page.url());
+    IndexEntry& entry = index_[findCell(page, hash)];
+    const auto slot = static_cast<std::uint32_t>(slots_.size());
+    const PageArena::Handle record = arena_.add(page.url(), slot);
+
+    const bool seen = entry.record != PageArena::kNoHandle;
+    slots_.push_back(Slot{record, seen ? arena_.slot(entry.record) : kNoSlot});
+    if (!seen) ++distinct_;
+    entry = IndexEntry{hash, record};
+    if (dead_ > 0) live_.add(slot, 1);
+    ++count_;
+    return AddResult::kAdded;
   } catch (const std::bad_alloc&) {
     return AddResult::kNoMemory;
   }
-}
-
-WebPageList::AddResult WebPageList::append(WebPage page) {
-  if (count_ == MAX_PAGES) return AddResult::kFull;
-  try {
-    allocate();
-  } catch (const std::bad_alloc&) {
-    return AddResult::kNoMemory;
-  }
-  if (slots_.size() == kSlotCapacity) {
-    compact();
-    reindex();
-  }
-
-  const std::uint32_t hash = hashOf(page.url());
-  IndexEntry& entry = index_[findCell(page.url(), hash)];
-  const auto slot = static_cast<std::uint32_t>(slots_.size());
-  // Within the reserved capacity, so this neither reallocates nor throws.
-  slots_.push_back(Slot{std::move(page), entry.slot, true});
-  entry = IndexEntry{hash, slot};
-  live_.add(slot, 1);
-  ++count_;
-  return AddResult::kAdded;
 }
 
 void WebPageList::remove(std::string_view url) {
   if (index_.empty()) return;
-  const std::size_t cell = findCell(url, hashOf(url));
-  const std::uint32_t slot_index = index_[cell].slot;
-  if (slot_index == kNoSlot) return;
+  const WebPage page(url);
+  const std::size_t cell = findCell(page, hashOf(url));
+  const PageArena::Handle record = index_[cell].record;
+  if (record == PageArena::kNoHandle) return;
 
-  Slot& slot = slots_[slot_index];
-  if (slot.previous_copy == kNoSlot) {
+  const std::uint32_t slot = arena_.slot(record);
+  const std::uint32_t previous = slots_[slot].previous_copy;
+  if (previous == kNoSlot) {
     eraseCell(cell);
+    --distinct_;
   } else {
-    index_[cell].slot = slot.previous_copy;
+    index_[cell].record = slots_[previous].record;
   }
-  slot.live = false;
-  slot.page = WebPage();  // frees the text now; the dead slot waits for compaction
-  live_.add(slot_index, -1);
+  if (dead_ == 0) live_.fillOnes(slots_.size());
+  live_.add(slot, -1);
+  // The record's space is taken back when the arena is next rebuilt.
+  slots_[slot].record = PageArena::kNoHandle;
+  ++dead_;
   --count_;
 }
 
 std::int32_t WebPageList::where(std::string_view url) const {
   if (index_.empty()) return -1;
-  const std::uint32_t slot = index_[findCell(url, hashOf(url))].slot;
-  if (slot == kNoSlot) return -1;
-  return live_.sumBefore(slot);
+  const PageArena::Handle record = index_[findCell(WebPage(url), hashOf(url))].record;
+  return record == PageArena::kNoHandle ? -1 : positionOf(arena_.slot(record));
 }
 
 void WebPageList::sort() {
-  if (index_.empty()) return;
-  compact();
+  if (slots_.empty()) return;
+  packSlots();
   // stable_sort falls back to an in-place merge when it cannot get a
   // buffer, so sorting never fails for lack of memory.
-  std::stable_sort(slots_.begin(), slots_.end(),
-                   [](const Slot& a, const Slot& b) { return a.page < b.page; });
+  std::stable_sort(slots_.begin(), slots_.end(), [this](const Slot& a, const Slot& b) {
+    return pageOf(a.record) < pageOf(b.record);
+  });
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    arena_.setSlot(slots_[i].record, static_cast<std::uint32_t>(i));
+  }
   reindex();
 }
 
-std::size_t WebPageList::findCell(std::string_view url, std::uint32_t hash) const {
+std::size_t WebPageList::findCell(const WebPage& page, std::uint32_t hash) const {
   assert(!index_.empty());
   const std::size_t mask = index_.size() - 1;
   for (std::size_t cell = hash & mask;; cell = (cell + 1) & mask) {
     const IndexEntry& entry = index_[cell];
-    if (entry.slot == kNoSlot) return cell;
-    if (entry.hash == hash && slots_[entry.slot].page.url() == url) return cell;
+    if (entry.record == PageArena::kNoHandle) return cell;
+    if (entry.hash == hash && pageOf(entry.record) == page) return cell;
   }
+}
+
+void WebPageList::placeEntry(IndexEntry entry) {
+  const std::size_t mask = index_.size() - 1;
+  std::size_t cell = entry.hash & mask;
+  while (index_[cell].record != PageArena::kNoHandle) cell = (cell + 1) & mask;
+  index_[cell] = entry;
 }
 
 void WebPageList::eraseCell(std::size_t cell) {
   const std::size_t mask = index_.size() - 1;
   // Backward-shift deletion: pull later entries of the run into the hole
-  // when the hole lies between their home cell and their cell.
+  // unless their home cell lies after the hole.
   std::size_t hole = cell;
-  for (std::size_t next = (hole + 1) & mask; index_[next].slot != kNoSlot;
+  for (std::size_t next = (hole + 1) & mask; index_[next].record != PageArena::kNoHandle;
        next = (next + 1) & mask) {
     const std::size_t home = index_[next].hash & mask;
     const bool home_after_hole =
@@ -117,28 +171,43 @@ void WebPageList::eraseCell(std::size_t cell) {
       hole = next;
     }
   }
-  index_[hole] = IndexEntry{0, kNoSlot};
+  index_[hole] = IndexEntry{0, PageArena::kNoHandle};
 }
 
-void WebPageList::compact() {
+void WebPageList::packSlots() {
   std::size_t kept = 0;
-  for (std::size_t i = 0; i < slots_.size(); ++i) {
-    if (!slots_[i].live) continue;
-    if (kept != i) slots_[kept] = std::move(slots_[i]);
-    ++kept;
+  for (const Slot& slot : slots_) {
+    if (slot.record == PageArena::kNoHandle) continue;
+    arena_.setSlot(slot.record, static_cast<std::uint32_t>(kept));
+    slots_[kept++] = slot;
   }
-  slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(kept), slots_.end());
+  slots_.resize(kept);
+  dead_ = 0;
+}
+
+void WebPageList::rebuildArena() {
+  assert(dead_ == 0);
+  PageArena fresh;
+  std::vector<PageArena::Handle> records(slots_.size());
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    records[i] = fresh.add(arena_.url(slots_[i].record), static_cast<std::uint32_t>(i));
+  }
+  for (std::size_t i = 0; i < slots_.size(); ++i) slots_[i].record = records[i];
+  arena_ = std::move(fresh);
 }
 
 void WebPageList::reindex() {
-  assert(slots_.size() == static_cast<std::size_t>(count_));
-  std::fill(index_.begin(), index_.end(), IndexEntry{0, kNoSlot});
-  live_.fillOnes(slots_.size());
+  assert(dead_ == 0 && slots_.size() == static_cast<std::size_t>(count_));
+  std::fill(index_.begin(), index_.end(), IndexEntry{0, PageArena::kNoHandle});
+  distinct_ = 0;
   for (std::size_t i = 0; i < slots_.size(); ++i) {
-    const std::uint32_t hash = hashOf(slots_[i].page.url());
-    IndexEntry& entry = index_[findCell(slots_[i].page.url(), hash)];
-    slots_[i].previous_copy = entry.slot;
-    entry = IndexEntry{hash, static_cast<std::uint32_t>(i)};
+    const WebPage page = pageOf(slots_[i].record);
+    const std::uint32_t hash = hashOf(page.url());
+    IndexEntry& entry = index_[findCell(page, hash)];
+    const bool seen = entry.record != PageArena::kNoHandle;
+    slots_[i].previous_copy = seen ? arena_.slot(entry.record) : kNoSlot;
+    if (!seen) ++distinct_;
+    entry = IndexEntry{hash, slots_[i].record};
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "store/fenwick_tree.h"
 #include "store/limits.h"
+#include "store/page_arena.h"
 #include "store/web_page.h"
 
 namespace webpages {
@@ -18,15 +19,19 @@ namespace webpages {
 // from 0 in list order; -1 means "not in the list". The same URL may be
 // stored any number of times.
 //
-// Every operation but sort() costs O(log MAX_PAGES) on average, whatever the
-// list holds: a hash index maps each URL to its last-stored copy, each copy
-// links to the copy stored before it, and a Fenwick tree over the arrival
-// slots counts the live pages before a slot, which is its position.
-// Removed pages leave a dead slot behind until the slots run out; then the
-// live ones are packed to the front, which is amortised over the inserts.
-//
-// Nothing is allocated until the first page arrives; the list's fixed parts
-// are then allocated once and never grow.
+// Every operation but sort() takes O(log MAX_PAGES) time on average
+// whatever the list holds, and O(1) while no page has been removed:
+//  - Pages stand in arrival slots, in list order. Each slot refers to its
+//    page record in an arena, and the record names its slot back.
+//  - A hash index maps each distinct URL to the record of its copy stored
+//    last, and each slot links to the slot of the copy stored before it.
+//  - A removed page leaves a dead slot behind. Once there are dead slots, a
+//    Fenwick tree over the slots counts the live ones before a slot, which
+//    is the page's position; until then the slot number is the position.
+//  - When the slots run out, the live ones are packed to the front, so the
+//    packing is amortised over at least MAX_PAGES inserts.
+// The fixed parts are allocated with the first page; the index grows with
+// the number of distinct URLs.
 class WebPageList {
  public:
   enum class AddResult {
@@ -39,11 +44,18 @@ class WebPageList {
   WebPageList(const WebPageList&) = delete;
   WebPageList& operator=(const WebPageList&) = delete;
 
-  // Stores a new page for `url` after the last one.
-  AddResult insert(std::string_view url);
+  // Stores a copy of `page` after the last one.
+  // REQUIRES: page.url().size() <= MAX_URL_LENGTH, and `page` is not a view
+  // of one of this list's own pages.
+  AddResult append(const WebPage& page);
 
-  // Stores `page` after the last one, taking ownership of it.
-  AddResult append(WebPage page);
+  // Stores a copy of `url` as a new page after the last one.
+  AddResult insert(std::string_view url) { return append(WebPage(url)); }
+
+  // Makes room ahead for `pages` more pages, so that adding them grows
+  // nothing. Returns false if memory ran out; the list is unchanged then,
+  // and pages can still be added.
+  bool reserve(std::int32_t pages);
 
   // Deletes the copy of `url` that where() reports, the one stored last.
   // The pages after it move up one position. Does nothing when `url` is not
@@ -57,12 +69,12 @@ class WebPageList {
   // is not in the list.
   std::int32_t where(std::string_view url) const;
 
-  // Orders the pages by their URLs (see WebPage::operator<). Equal URLs keep
-  // their relative order. O(n log n).
+  // Orders the pages by their URLs, compared as WebPage::operator< does.
+  // Equal URLs keep their relative order. O(n log n); never fails.
   void sort();
 
-  // Writes "\n\n", each page's line in order, then the total line, to `out`,
-  // any type with write(std::string_view).
+  // Writes "\n\n", each page's line (WebPage::print) in order, then the
+  // total line, to `out`, any type with write(std::string_view).
   template <typename Writer>
   void printAll(Writer& out) const;
 
@@ -70,7 +82,7 @@ class WebPageList {
   template <typename Visitor>
   void forEach(Visitor&& visit) const {
     for (const Slot& slot : slots_) {
-      if (slot.live) visit(slot.page);
+      if (slot.record != PageArena::kNoHandle) visit(pageOf(slot.record));
     }
   }
 
@@ -78,50 +90,70 @@ class WebPageList {
 
  private:
   static constexpr std::uint32_t kNoSlot = UINT32_MAX;
-  // Removed pages use up slots until compaction; twice the capacity makes
-  // compaction happen at most once per MAX_PAGES inserts.
+  // Twice the capacity, so that packing happens at most once per MAX_PAGES
+  // inserts.
   static constexpr std::size_t kSlotCapacity = 2 * static_cast<std::size_t>(MAX_PAGES);
-  // A power of two; at most MAX_PAGES distinct URLs keep the load under 0.4.
-  static constexpr std::size_t kIndexCapacity = std::size_t{1} << 18;
-  static_assert(kIndexCapacity >= 2 * static_cast<std::size_t>(MAX_PAGES));
+  // Powers of two. The index keeps its load at 1/2 or under, so MAX_PAGES
+  // distinct URLs fit the largest one.
+  static constexpr std::size_t kFirstIndexSize = 1024;
+  static constexpr std::size_t kMaxIndexSize = std::size_t{1} << 18;
+  static_assert(kMaxIndexSize >= 2 * static_cast<std::size_t>(MAX_PAGES));
 
   struct Slot {
-    WebPage page;
+    PageArena::Handle record;     // kNoHandle in a dead slot
     std::uint32_t previous_copy;  // slot of the copy of this URL stored before, or kNoSlot
-    bool live;
   };
 
-  // One cell of the open-addressing hash index of distinct URLs.
+  // One cell of the open-addressing hash index.
   struct IndexEntry {
     std::uint32_t hash;
-    std::uint32_t slot;  // the URL's last-stored copy, or kNoSlot for an empty cell
+    PageArena::Handle record;  // the URL's last-stored copy; kNoHandle in an empty cell
   };
 
   static std::uint32_t hashOf(std::string_view url);
 
-  // Allocates the fixed parts on first use. Throws std::bad_alloc, leaving
-  // the list unchanged.
-  void allocate();
+  WebPage pageOf(PageArena::Handle record) const { return WebPage(arena_.url(record)); }
 
-  // Returns the index cell that holds `url`, or the empty cell where it
-  // would go. REQUIRES: the index is allocated.
-  std::size_t findCell(std::string_view url, std::uint32_t hash) const;
+  // Allocates the slots and the counts on first use, and grows the index
+  // to take `urls` more distinct URLs. Throws std::bad_alloc, leaving the
+  // list unchanged.
+  void grow(std::size_t urls);
+
+  // Returns the index cell that holds `page`'s URL, or the empty cell where
+  // it would go. REQUIRES: the index is allocated.
+  std::size_t findCell(const WebPage& page, std::uint32_t hash) const;
+
+  // Puts `entry` into the first empty cell of its probe sequence.
+  void placeEntry(IndexEntry entry);
 
   // Empties index cell `cell`, keeping every probe sequence unbroken.
   void eraseCell(std::size_t cell);
 
-  // Moves the live slots to the front, in order, dropping the dead ones.
-  // The index is stale until reindex().
-  void compact();
+  // The position of the page in `slot`.
+  std::int32_t positionOf(std::uint32_t slot) const {
+    return dead_ == 0 ? static_cast<std::int32_t>(slot) : live_.sumBefore(slot);
+  }
 
-  // Rebuilds the index, the copy links and the counts from slots_, all of
-  // which must be live.
+  // Moves the live slots to the front, in order, dropping the dead ones.
+  // The index and the copy links are stale until reindex(). Never fails.
+  void packSlots();
+
+  // Copies the live records into a fresh arena, dropping those of removed
+  // pages. Throws std::bad_alloc, leaving the list unchanged.
+  // REQUIRES: no dead slots
+  void rebuildArena();
+
+  // Rebuilds the index and the copy links from slots_, all of which must be
+  // live.
   void reindex();
 
+  PageArena arena_;
   std::vector<Slot> slots_;        // in list order; reserved to kSlotCapacity
-  FenwickTree live_;               // 1 for each live slot
-  std::vector<IndexEntry> index_;  // kIndexCapacity cells once allocated
-  std::int32_t count_ = 0;
+  FenwickTree live_;               // 1 per live slot; kept only while dead_ > 0
+  std::vector<IndexEntry> index_;  // empty until the first page
+  std::int32_t count_ = 0;         // live slots
+  std::uint32_t dead_ = 0;         // dead slots
+  std::size_t distinct_ = 0;       // occupied index cells
 };
 
 template <typename Writer>
