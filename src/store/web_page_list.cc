@@ -9,8 +9,8 @@
 namespace webpages {
 
 std::uint32_t WebPageList::hashOf(std::string_view url) {
-  // Eight bytes at a time, then a final mix, so that the low bits, which
-  // pick the cell, depend on every byte.
+  // Eight bytes at a time, then a final mix, so that every bit depends on
+  // every byte.
   constexpr std::uint64_t kMultiplier = 0xff51afd7ed558ccdULL;
   std::uint64_t hash = 0x9e3779b97f4a7c15ULL ^ url.size();
   const char* bytes = url.data();
@@ -54,10 +54,12 @@ void WebPageList::grow(std::size_t urls) {
   if (needed > index_.size()) {
     std::size_t size = index_.empty() ? kFirstIndexSize : 2 * index_.size();
     while (size < needed) size *= 2;
-    std::vector<IndexEntry> old(size, IndexEntry{0, PageArena::kNoHandle});
+    std::vector<Cell> old(size, kEmptyCell);
     old.swap(index_);
-    for (const IndexEntry& entry : old) {
-      if (entry.record != PageArena::kNoHandle) placeEntry(entry);
+    for (const Cell cell : old) {
+      if (cell.key == kEmptyKey) continue;
+      const std::uint32_t slot = cell.key & kSlotMask;
+      placeCell(hashOf(pageIn(slot).url()), slot);
     }
   }
 }
@@ -74,20 +76,20 @@ WebPageList::AddResult WebPageList::append(const WebPage& page) {
       try {
         rebuildArena();
       } catch (const std::bad_alloc&) {
-        // The old arena still holds every live record; only the space of
+        // The old arena still holds every live text; only the space of
         // removed ones stays taken.
       }
       reindex();
     }
     const std::uint32_t hash = hashOf(page.url());
-    IndexEntry& entry = index_[findCell(page, hash)];
-    const auto slot = static_cast<std::uint32_t>(slots_.size());
-    const PageArena::Handle record = arena_.add(page.url(), slot);
+    Cell& cell = index_[findCell(page, hash)];
+    const PageArena::Handle text = arena_.add(page.url());
 
-    const bool seen = entry.record != PageArena::kNoHandle;
-    slots_.push_back(Slot{record, seen ? arena_.slot(entry.record) : kNoSlot});
+    const auto slot = static_cast<std::uint32_t>(slots_.size());
+    const bool seen = cell.key != kEmptyKey;
+    slots_.push_back(Slot{text, seen ? cell.key & kSlotMask : kNoSlot});
     if (!seen) ++distinct_;
-    entry = IndexEntry{hash, record};
+    cell = cellFor(hash, slot);
     if (dead_ > 0) live_.add(slot, 1);
     ++count_;
     return AddResult::kAdded;
@@ -98,31 +100,30 @@ WebPageList::AddResult WebPageList::append(const WebPage& page) {
 
 void WebPageList::remove(std::string_view url) {
   if (index_.empty()) return;
-  const WebPage page(url);
-  const std::size_t cell = findCell(page, hashOf(url));
-  const PageArena::Handle record = index_[cell].record;
-  if (record == PageArena::kNoHandle) return;
+  const std::uint32_t hash = hashOf(url);
+  const std::size_t cell = findCell(WebPage(url), hash);
+  if (index_[cell].key == kEmptyKey) return;
 
-  const std::uint32_t slot = arena_.slot(record);
+  const std::uint32_t slot = index_[cell].key & kSlotMask;
   const std::uint32_t previous = slots_[slot].previous_copy;
   if (previous == kNoSlot) {
     eraseCell(cell);
     --distinct_;
   } else {
-    index_[cell].record = slots_[previous].record;
+    index_[cell] = cellFor(hash, previous);
   }
   if (dead_ == 0) live_.fillOnes(slots_.size());
   live_.add(slot, -1);
-  // The record's space is taken back when the arena is next rebuilt.
-  slots_[slot].record = PageArena::kNoHandle;
+  // The text's space is taken back when the arena is next rebuilt.
+  slots_[slot].text = PageArena::kNoHandle;
   ++dead_;
   --count_;
 }
 
 std::int32_t WebPageList::where(std::string_view url) const {
   if (index_.empty()) return -1;
-  const PageArena::Handle record = index_[findCell(WebPage(url), hashOf(url))].record;
-  return record == PageArena::kNoHandle ? -1 : positionOf(arena_.slot(record));
+  const Cell cell = index_[findCell(WebPage(url), hashOf(url))];
+  return cell.key == kEmptyKey ? -1 : positionOf(cell.key & kSlotMask);
 }
 
 void WebPageList::sort() {
@@ -131,39 +132,38 @@ void WebPageList::sort() {
   // stable_sort falls back to an in-place merge when it cannot get a
   // buffer, so sorting never fails for lack of memory.
   std::stable_sort(slots_.begin(), slots_.end(), [this](const Slot& a, const Slot& b) {
-    return pageOf(a.record) < pageOf(b.record);
+    return WebPage(arena_.url(a.text)) < WebPage(arena_.url(b.text));
   });
-  for (std::size_t i = 0; i < slots_.size(); ++i) {
-    arena_.setSlot(slots_[i].record, static_cast<std::uint32_t>(i));
-  }
   reindex();
 }
 
 std::size_t WebPageList::findCell(const WebPage& page, std::uint32_t hash) const {
   assert(!index_.empty());
   const std::size_t mask = index_.size() - 1;
-  for (std::size_t cell = hash & mask;; cell = (cell + 1) & mask) {
-    const IndexEntry& entry = index_[cell];
-    if (entry.record == PageArena::kNoHandle) return cell;
-    if (entry.hash == hash && pageOf(entry.record) == page) return cell;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Cell& cell = index_[i];
+    if (cell.key == kEmptyKey) return i;
+    if (((cell.key ^ hash) & ~kSlotMask) == 0 && WebPage(arena_.url(cell.text)) == page) return i;
   }
 }
 
-void WebPageList::placeEntry(IndexEntry entry) {
+void WebPageList::placeCell(std::uint32_t hash, std::uint32_t slot) {
   const std::size_t mask = index_.size() - 1;
-  std::size_t cell = entry.hash & mask;
-  while (index_[cell].record != PageArena::kNoHandle) cell = (cell + 1) & mask;
-  index_[cell] = entry;
+  std::size_t i = hash & mask;
+  while (index_[i].key != kEmptyKey) i = (i + 1) & mask;
+  index_[i] = cellFor(hash, slot);
 }
 
 void WebPageList::eraseCell(std::size_t cell) {
   const std::size_t mask = index_.size() - 1;
-  // Backward-shift deletion: pull later entries of the run into the hole
-  // unless their home cell lies after the hole.
+  // Backward-shift deletion: pull later cells of the run into the hole
+  // unless their home cell lies after the hole. Cells do not keep the hash
+  // bits that pick the home, so those come from the text again; runs are
+  // short at the index's load.
   std::size_t hole = cell;
-  for (std::size_t next = (hole + 1) & mask; index_[next].record != PageArena::kNoHandle;
+  for (std::size_t next = (hole + 1) & mask; index_[next].key != kEmptyKey;
        next = (next + 1) & mask) {
-    const std::size_t home = index_[next].hash & mask;
+    const std::size_t home = hashOf(arena_.url(index_[next].text)) & mask;
     const bool home_after_hole =
         hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
     if (!home_after_hole) {
@@ -171,15 +171,13 @@ void WebPageList::eraseCell(std::size_t cell) {
       hole = next;
     }
   }
-  index_[hole] = IndexEntry{0, PageArena::kNoHandle};
+  index_[hole] = kEmptyCell;
 }
 
 void WebPageList::packSlots() {
   std::size_t kept = 0;
   for (const Slot& slot : slots_) {
-    if (slot.record == PageArena::kNoHandle) continue;
-    arena_.setSlot(slot.record, static_cast<std::uint32_t>(kept));
-    slots_[kept++] = slot;
+    if (slot.text != PageArena::kNoHandle) slots_[kept++] = slot;
   }
   slots_.resize(kept);
   dead_ = 0;
@@ -188,26 +186,24 @@ void WebPageList::packSlots() {
 void WebPageList::rebuildArena() {
   assert(dead_ == 0);
   PageArena fresh;
-  std::vector<PageArena::Handle> records(slots_.size());
-  for (std::size_t i = 0; i < slots_.size(); ++i) {
-    records[i] = fresh.add(arena_.url(slots_[i].record), static_cast<std::uint32_t>(i));
-  }
-  for (std::size_t i = 0; i < slots_.size(); ++i) slots_[i].record = records[i];
+  std::vector<PageArena::Handle> texts(slots_.size());
+  for (std::size_t i = 0; i < slots_.size(); ++i) texts[i] = fresh.add(arena_.url(slots_[i].text));
+  for (std::size_t i = 0; i < slots_.size(); ++i) slots_[i].text = texts[i];
   arena_ = std::move(fresh);
 }
 
 void WebPageList::reindex() {
   assert(dead_ == 0 && slots_.size() == static_cast<std::size_t>(count_));
-  std::fill(index_.begin(), index_.end(), IndexEntry{0, PageArena::kNoHandle});
+  std::fill(index_.begin(), index_.end(), kEmptyCell);
   distinct_ = 0;
   for (std::size_t i = 0; i < slots_.size(); ++i) {
-    const WebPage page = pageOf(slots_[i].record);
+    const WebPage page = pageIn(static_cast<std::uint32_t>(i));
     const std::uint32_t hash = hashOf(page.url());
-    IndexEntry& entry = index_[findCell(page, hash)];
-    const bool seen = entry.record != PageArena::kNoHandle;
-    slots_[i].previous_copy = seen ? arena_.slot(entry.record) : kNoSlot;
+    Cell& cell = index_[findCell(page, hash)];
+    const bool seen = cell.key != kEmptyKey;
+    slots_[i].previous_copy = seen ? cell.key & kSlotMask : kNoSlot;
     if (!seen) ++distinct_;
-    entry = IndexEntry{hash, slots_[i].record};
+    cell = cellFor(hash, static_cast<std::uint32_t>(i));
   }
 }
 

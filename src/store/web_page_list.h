@@ -21,17 +21,18 @@ namespace webpages {
 //
 // Every operation but sort() takes O(log MAX_PAGES) time on average
 // whatever the list holds, and O(1) while no page has been removed:
-//  - Pages stand in arrival slots, in list order. Each slot refers to its
-//    page record in an arena, and the record names its slot back.
-//  - A hash index maps each distinct URL to the record of its copy stored
+//  - Pages stand in arrival slots, in list order; each slot refers to its
+//    URL text in an arena.
+//  - A hash index maps each distinct URL to the slot of its copy stored
 //    last, and each slot links to the slot of the copy stored before it.
 //  - A removed page leaves a dead slot behind. Once there are dead slots, a
 //    Fenwick tree over the slots counts the live ones before a slot, which
 //    is the page's position; until then the slot number is the position.
 //  - When the slots run out, the live ones are packed to the front, so the
 //    packing is amortised over at least MAX_PAGES inserts.
-// The fixed parts are allocated with the first page; the index grows with
-// the number of distinct URLs.
+// An index cell keeps the text's handle next to the slot, so that a search
+// reads the index and the text and nothing else; cells and slots take 8
+// bytes each. The index grows with the distinct URLs.
 class WebPageList {
  public:
   enum class AddResult {
@@ -82,7 +83,7 @@ class WebPageList {
   template <typename Visitor>
   void forEach(Visitor&& visit) const {
     for (const Slot& slot : slots_) {
-      if (slot.record != PageArena::kNoHandle) visit(pageOf(slot.record));
+      if (slot.text != PageArena::kNoHandle) visit(WebPage(arena_.url(slot.text)));
     }
   }
 
@@ -93,38 +94,49 @@ class WebPageList {
   // Twice the capacity, so that packing happens at most once per MAX_PAGES
   // inserts.
   static constexpr std::size_t kSlotCapacity = 2 * static_cast<std::size_t>(MAX_PAGES);
+
+  // An index cell. Its key holds a slot number in its low kSlotBits and,
+  // above it, the top bits of the URL's hash, which rule out most other
+  // URLs without reading their text.
+  struct Cell {
+    std::uint32_t key;       // hash bits and slot, or kEmptyKey
+    PageArena::Handle text;  // the slot's text
+  };
+  static constexpr unsigned kSlotBits = 18;
+  static constexpr std::uint32_t kSlotMask = (std::uint32_t{1} << kSlotBits) - 1;
+  static constexpr std::uint32_t kEmptyKey = UINT32_MAX;  // its slot bits name no slot
+  static constexpr Cell kEmptyCell = {kEmptyKey, PageArena::kNoHandle};
+  static_assert(kSlotCapacity <= kSlotMask);
   // Powers of two. The index keeps its load at 1/2 or under, so MAX_PAGES
-  // distinct URLs fit the largest one.
+  // distinct URLs fit the largest one. A URL's home cell comes from the hash
+  // bits below those a cell keeps, so the two tests are independent.
   static constexpr std::size_t kFirstIndexSize = 1024;
-  static constexpr std::size_t kMaxIndexSize = std::size_t{1} << 18;
+  static constexpr std::size_t kMaxIndexSize = std::size_t{1} << kSlotBits;
   static_assert(kMaxIndexSize >= 2 * static_cast<std::size_t>(MAX_PAGES));
 
   struct Slot {
-    PageArena::Handle record;     // kNoHandle in a dead slot
+    PageArena::Handle text;       // kNoHandle in a dead slot
     std::uint32_t previous_copy;  // slot of the copy of this URL stored before, or kNoSlot
   };
 
-  // One cell of the open-addressing hash index.
-  struct IndexEntry {
-    std::uint32_t hash;
-    PageArena::Handle record;  // the URL's last-stored copy; kNoHandle in an empty cell
-  };
-
   static std::uint32_t hashOf(std::string_view url);
+  Cell cellFor(std::uint32_t hash, std::uint32_t slot) const {
+    return Cell{(hash & ~kSlotMask) | slot, slots_[slot].text};
+  }
 
-  WebPage pageOf(PageArena::Handle record) const { return WebPage(arena_.url(record)); }
+  WebPage pageIn(std::uint32_t slot) const { return WebPage(arena_.url(slots_[slot].text)); }
 
   // Allocates the slots and the counts on first use, and grows the index
   // to take `urls` more distinct URLs. Throws std::bad_alloc, leaving the
   // list unchanged.
   void grow(std::size_t urls);
 
-  // Returns the index cell that holds `page`'s URL, or the empty cell where
-  // it would go. REQUIRES: the index is allocated.
+  // Returns the number of the index cell that holds `page`'s URL, or of the
+  // empty cell where it would go. REQUIRES: the index is allocated.
   std::size_t findCell(const WebPage& page, std::uint32_t hash) const;
 
-  // Puts `entry` into the first empty cell of its probe sequence.
-  void placeEntry(IndexEntry entry);
+  // Puts the cell for `slot` into the first empty cell from `hash` on.
+  void placeCell(std::uint32_t hash, std::uint32_t slot);
 
   // Empties index cell `cell`, keeping every probe sequence unbroken.
   void eraseCell(std::size_t cell);
@@ -138,9 +150,8 @@ class WebPageList {
   // The index and the copy links are stale until reindex(). Never fails.
   void packSlots();
 
-  // Copies the live records into a fresh arena, dropping those of removed
+  // Copies the live texts into a fresh arena, dropping those of removed
   // pages. Throws std::bad_alloc, leaving the list unchanged.
-  // REQUIRES: no dead slots
   void rebuildArena();
 
   // Rebuilds the index and the copy links from slots_, all of which must be
@@ -148,12 +159,12 @@ class WebPageList {
   void reindex();
 
   PageArena arena_;
-  std::vector<Slot> slots_;        // in list order; reserved to kSlotCapacity
-  FenwickTree live_;               // 1 per live slot; kept only while dead_ > 0
-  std::vector<IndexEntry> index_;  // empty until the first page
-  std::int32_t count_ = 0;         // live slots
-  std::uint32_t dead_ = 0;         // dead slots
-  std::size_t distinct_ = 0;       // occupied index cells
+  std::vector<Slot> slots_;  // in list order; reserved to kSlotCapacity
+  FenwickTree live_;         // 1 per live slot; kept only while dead_ > 0
+  std::vector<Cell> index_;  // empty until the first page
+  std::int32_t count_ = 0;   // live slots
+  std::uint32_t dead_ = 0;   // dead slots
+  std::size_t distinct_ = 0;  // occupied index cells
 };
 
 template <typename Writer>
