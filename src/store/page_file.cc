@@ -81,6 +81,14 @@ void PageFileReader::feed(std::string_view block, WebPageList& list) {
     // Plain bytes up to the next byte that may end a line or the file are
     // copied in runs; only those special bytes are looked at one by one.
     const char* const special = findByte(next, std::min(cr, sub), '\n');
+    if (length_ == 0 && special != end && *special == '\n' &&
+        static_cast<std::size_t>(special - next) < piece_.size()) {
+      // A whole line inside the block, shorter than a full piece: it is a
+      // page as it stands.
+      addPage(std::string_view(next, static_cast<std::size_t>(special - next)), list);
+      next = special + 1;
+      continue;
+    }
     takeRun(next, special, list);
     next = special;
     if (next == end || !wantsMore()) return;
@@ -132,8 +140,12 @@ void PageFileReader::takeRun(const char* begin, const char* end, WebPageList& li
 }
 
 void PageFileReader::endPiece(WebPageList& list) {
-  const WebPageList::AddResult result = list.insert(urlText(piece_.data(), length_));
+  addPage(std::string_view(piece_.data(), length_), list);
   length_ = 0;
+}
+
+void PageFileReader::addPage(std::string_view piece, WebPageList& list) {
+  const WebPageList::AddResult result = list.insert(urlText(piece.data(), piece.size()));
   if (result == WebPageList::AddResult::kAdded) {
     ++taken_;
   } else {

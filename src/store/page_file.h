@@ -63,6 +63,9 @@ class PageFileReader {
   // Appends the piece read so far as a page.
   void endPiece(WebPageList& list);
 
+  // Appends a page for `piece`, which ends its text at a NUL byte.
+  void addPage(std::string_view piece, WebPageList& list);
+
   std::int32_t wanted_;
   std::int32_t taken_ = 0;
   bool ended_ = false;
