@@ -129,12 +129,50 @@ std::int32_t WebPageList::where(std::string_view url) const {
 void WebPageList::sort() {
   if (slots_.empty()) return;
   packSlots();
-  // stable_sort falls back to an in-place merge when it cannot get a
-  // buffer, so sorting never fails for lack of memory.
-  std::stable_sort(slots_.begin(), slots_.end(), [this](const Slot& a, const Slot& b) {
-    return WebPage(arena_.url(a.text)) < WebPage(arena_.url(b.text));
-  });
+  if (!sortByKeys()) {
+    // stable_sort falls back to an in-place merge when it cannot get a
+    // buffer, so this never fails for lack of memory.
+    std::stable_sort(slots_.begin(), slots_.end(),
+                     [this](const Slot& a, const Slot& b) { return textLess(a, b); });
+  }
   reindex();
+}
+
+bool WebPageList::sortByKeys() {
+  struct Keyed {
+    std::uint64_t key;
+    Slot slot;
+  };
+  std::vector<Keyed> keyed;
+  try {
+    keyed.reserve(slots_.size());
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  // Bytes every URL shares tell nothing; the key is the 8 bytes after them,
+  // big-endian and padded with zeros, so that keys order as the texts do
+  // and only equal keys need the texts.
+  const std::string_view first = arena_.url(slots_[0].text);
+  std::size_t shared = first.size();
+  for (const Slot& slot : slots_) {
+    const std::string_view url = arena_.url(slot.text);
+    const std::size_t limit = std::min(shared, url.size());
+    shared = static_cast<std::size_t>(
+        std::mismatch(first.begin(), first.begin() + limit, url.begin()).first - first.begin());
+  }
+  for (const Slot& slot : slots_) {
+    const std::string_view url = arena_.url(slot.text);
+    std::uint64_t key = 0;
+    for (std::size_t i = shared; i < shared + 8; ++i) {
+      key = (key << 8) | (i < url.size() ? static_cast<unsigned char>(url[i]) : 0U);
+    }
+    keyed.push_back(Keyed{key, slot});
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [this](const Keyed& a, const Keyed& b) {
+    return a.key != b.key ? a.key < b.key : textLess(a.slot, b.slot);
+  });
+  for (std::size_t i = 0; i < slots_.size(); ++i) slots_[i] = keyed[i].slot;
+  return true;
 }
 
 std::size_t WebPageList::findCell(const WebPage& page, std::uint32_t hash) const {

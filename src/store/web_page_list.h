@@ -154,16 +154,25 @@ class WebPageList {
   // pages. Throws std::bad_alloc, leaving the list unchanged.
   void rebuildArena();
 
+  bool textLess(const Slot& a, const Slot& b) const {
+    return WebPage(arena_.url(a.text)) < WebPage(arena_.url(b.text));
+  }
+
+  // Sorts the live slots_ by text through 8-byte keys, so that most
+  // comparisons read no text. Returns false, changing nothing, if memory for
+  // the keys ran out. REQUIRES: no dead slots, and at least one slot
+  bool sortByKeys();
+
   // Rebuilds the index and the copy links from slots_, all of which must be
   // live.
   void reindex();
 
   PageArena arena_;
-  std::vector<Slot> slots_;  // in list order; reserved to kSlotCapacity
-  FenwickTree live_;         // 1 per live slot; kept only while dead_ > 0
-  std::vector<Cell> index_;  // empty until the first page
-  std::int32_t count_ = 0;   // live slots
-  std::uint32_t dead_ = 0;   // dead slots
+  std::vector<Slot> slots_;   // in list order; reserved to kSlotCapacity
+  FenwickTree live_;          // 1 per live slot; kept only while dead_ > 0
+  std::vector<Cell> index_;   // empty until the first page
+  std::int32_t count_ = 0;    // live slots
+  std::uint32_t dead_ = 0;    // dead slots
   std::size_t distinct_ = 0;  // occupied index cells
 };
 

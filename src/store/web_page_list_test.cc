@@ -155,6 +155,63 @@ TEST(WebPageListTest, AgreesWithAPlainModelUnderRandomOperations) {
   }
 }
 
+// Sorting looks at 8-byte keys after the prefix all URLs share; URLs that
+// tie on them, end inside them or hold high bytes must still sort as their
+// bytes do.
+TEST(WebPageListTest, SortOrdersLikeAPlainByteSort) {
+  const std::vector<std::string> alphabets = {"ab", "a\x80\xff/", "xyz09"};
+  for (unsigned seed = 1; seed <= 30; ++seed) {
+    std::mt19937 random(seed);
+    const std::string& alphabet = alphabets[seed % alphabets.size()];
+    const std::string prefix = seed % 2 ? "https://www.example.com/" : "";
+    WebPageList list;
+    std::vector<std::string> model;
+    for (int i = 0; i < 300; ++i) {
+      std::string url = prefix;
+      const std::size_t length = random() % 20;
+      for (std::size_t j = 0; j < length; ++j) url += alphabet[random() % alphabet.size()];
+      list.insert(url);
+      model.push_back(url);
+      if (random() % 10 == 0) {  // a dead slot now and then
+        list.remove(model.back());
+        model.pop_back();
+      }
+    }
+    list.sort();
+    std::stable_sort(model.begin(), model.end());
+    ASSERT_EQ(urlsOf(list), model) << "seed " << seed;
+    for (const std::string& url : model) {
+      ASSERT_EQ(list.where(url), modelWhere(model, url)) << "seed " << seed << " url " << url;
+    }
+  }
+}
+
+// Thousands of distinct URLs make the index grow and removes shift long
+// runs of cells; every answer must still agree with a plain vector.
+TEST(WebPageListTest, ManyDistinctUrlsAgreeWithAPlainModel) {
+  std::mt19937 random(7);
+  WebPageList list;
+  std::vector<std::string> model;
+  for (int step = 0; step < 20000; ++step) {
+    const std::string url = "http://h" + std::to_string(random() % 3000) + ".org/";
+    if (random() % 3 != 0) {
+      list.insert(url);
+      model.push_back(url);
+    } else {
+      list.remove(url);
+      const std::int32_t at = modelWhere(model, url);
+      if (at >= 0) model.erase(model.begin() + at);
+    }
+    ASSERT_EQ(list.where(url), modelWhere(model, url)) << "step " << step << " url " << url;
+    if (step % 5000 == 4999) {
+      list.sort();
+      std::stable_sort(model.begin(), model.end());
+    }
+  }
+  EXPECT_EQ(urlsOf(list), model);
+  EXPECT_EQ(list.count(), static_cast<std::int32_t>(model.size()));
+}
+
 TEST(WebPageListTest, FullListRefusesAndTakesPagesAgainAfterRemoves) {
   auto list = std::make_unique<WebPageList>();
   for (std::int32_t i = 0; i < MAX_PAGES; ++i) {
