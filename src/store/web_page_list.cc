@@ -134,14 +134,15 @@ void WebPageList::sort() {
     // buffer, so this never fails for lack of memory.
     std::stable_sort(slots_.begin(), slots_.end(),
                      [this](const Slot& a, const Slot& b) { return textLess(a, b); });
+    reindex();
   }
-  reindex();
 }
 
 bool WebPageList::sortByKeys() {
   struct Keyed {
     std::uint64_t key;
     Slot slot;
+    std::uint32_t hash;  // kept for reindexing, which then reads no text
   };
   std::vector<Keyed> keyed;
   try {
@@ -166,12 +167,13 @@ bool WebPageList::sortByKeys() {
     for (std::size_t i = shared; i < shared + 8; ++i) {
       key = (key << 8) | (i < url.size() ? static_cast<unsigned char>(url[i]) : 0U);
     }
-    keyed.push_back(Keyed{key, slot});
+    keyed.push_back(Keyed{key, slot, hashOf(url)});
   }
   std::stable_sort(keyed.begin(), keyed.end(), [this](const Keyed& a, const Keyed& b) {
     return a.key != b.key ? a.key < b.key : textLess(a.slot, b.slot);
   });
   for (std::size_t i = 0; i < slots_.size(); ++i) slots_[i] = keyed[i].slot;
+  reindex([&keyed](std::size_t i) { return keyed[i].hash; });
   return true;
 }
 
@@ -231,13 +233,17 @@ void WebPageList::rebuildArena() {
 }
 
 void WebPageList::reindex() {
+  reindex([this](std::size_t i) { return hashOf(arena_.url(slots_[i].text)); });
+}
+
+template <typename HashOfSlot>
+void WebPageList::reindex(HashOfSlot&& hash_of_slot) {
   assert(dead_ == 0 && slots_.size() == static_cast<std::size_t>(count_));
   std::fill(index_.begin(), index_.end(), kEmptyCell);
   distinct_ = 0;
   for (std::size_t i = 0; i < slots_.size(); ++i) {
-    const WebPage page = pageIn(static_cast<std::uint32_t>(i));
-    const std::uint32_t hash = hashOf(page.url());
-    Cell& cell = index_[findCell(page, hash)];
+    const std::uint32_t hash = hash_of_slot(i);
+    Cell& cell = index_[findCell(WebPage(arena_.url(slots_[i].text)), hash)];
     const bool seen = cell.key != kEmptyKey;
     slots_[i].previous_copy = seen ? cell.key & kSlotMask : kNoSlot;
     if (!seen) ++distinct_;

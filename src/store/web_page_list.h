@@ -167,6 +167,10 @@ class WebPageList {
   // live.
   void reindex();
 
+  // reindex() with the hash of each slot's URL from `hash_of_slot(i)`.
+  template <typename HashOfSlot>
+  void reindex(HashOfSlot&& hash_of_slot);
+
   PageArena arena_;
   std::vector<Slot> slots_;   // in list order; reserved to kSlotCapacity
   FenwickTree live_;          // 1 per live slot; kept only while dead_ > 0
