@@ -1,6 +1,10 @@
 #include "string_console.h"
 
+#include <sstream>
+
 #include "console/menu.h"
+#include "console/session.h"
+#include "store/page_file.h"
 
 namespace webpages::testing {
 
@@ -20,6 +24,28 @@ std::string runMenuOn(const std::string& input, WebPageList& list) {
   StringConsole console(input);
   runMenu(console.in(), console.out(), list);
   return console.written();
+}
+
+SessionResult runSessionOn(const std::string& input, const std::string& page_file,
+                           std::size_t output_room) {
+  SessionResult result;
+  std::stringbuf in_buffer(input);
+  StringSink out_buffer(output_room);
+  ConsoleOutput out(out_buffer);
+  ConsoleInput in(in_buffer, out);
+  WebPageList list;
+  std::ostringstream err;
+  result.status = runSession(
+      in, out, list,
+      [&](std::int32_t count) {
+        PageFileReader reader(count);
+        reader.feed(page_file, list);
+        reader.finish(list);
+        result.seed_out_of_memory = reader.outOfMemory();
+      },
+      err);
+  result.out = std::move(out_buffer.text);
+  return result;
 }
 
 std::vector<std::string> urlsOf(const WebPageList& list) {

@@ -76,6 +76,35 @@ class StringConsole {
   ConsoleInput console_input_;
 };
 
+// Collects what a stream buffer is given in a string, whose room is made
+// beforehand, so that writing allocates nothing until `reserve` is used up.
+class StringSink : public std::streambuf {
+ public:
+  explicit StringSink(std::size_t reserve) { text.reserve(reserve); }
+  std::string text;
+
+ protected:
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    text.append(s, static_cast<std::size_t>(n));
+    return n;
+  }
+  int_type overflow(int_type c) override {
+    if (c != traits_type::eof()) text.push_back(traits_type::to_char_type(c));
+    return c;
+  }
+};
+
+struct SessionResult {
+  std::string out;
+  int status = 0;
+  bool seed_out_of_memory = false;  // seeding stopped when memory ran out
+};
+
+// Runs a whole session in-process: standard input `input`, the page file's
+// text `page_file`. Room for `output_room` bytes of output is made first.
+SessionResult runSessionOn(const std::string& input, const std::string& page_file,
+                           std::size_t output_room = 1 << 16);
+
 // Runs the menu on `input` over `list` and returns what it wrote.
 std::string runMenuOn(const std::string& input, WebPageList& list);
 

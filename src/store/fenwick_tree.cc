@@ -18,16 +18,6 @@ void FenwickTree::resize(std::size_t size) {
   size_ = size;
 }
 
-void FenwickTree::fillOnes(std::size_t ones) {
-  assert(ones <= size_);
-  // With every cell 0 or 1 and the ones first, node i covers the cells
-  // (i - lowbit(i), i], of which those up to `ones` are set.
-  for (std::size_t i = 1; i <= size_; ++i) {
-    const std::size_t first = i - lowBit(i);
-    tree_[i - 1] = static_cast<std::int32_t>(ones > first ? (ones < i ? ones : i) - first : 0);
-  }
-}
-
 void FenwickTree::add(std::size_t index, std::int32_t delta) {
   assert(index < size_);
   for (std::size_t i = index + 1; i <= size_; i += lowBit(i)) tree_[i - 1] += delta;

@@ -23,9 +23,16 @@ class FenwickTree {
 
   std::size_t size() const { return size_; }
 
-  // Sets cells 0 to `ones` - 1 to 1 and every later cell to 0, in O(size).
-  // REQUIRES: ones <= size()
-  void fillOnes(std::size_t ones);
+  // Sets each cell i to `value(i)`, in O(size).
+  template <typename Value>
+  void build(Value&& value) {
+    for (std::size_t i = 0; i < size_; ++i) tree_[i] = value(i);
+    // Each node then passes its sum on to the one node above it.
+    for (std::size_t i = 1; i <= size_; ++i) {
+      const std::size_t parent = i + (i & (~i + 1));
+      if (parent <= size_) tree_[parent - 1] += tree_[i - 1];
+    }
+  }
 
   // Adds `delta` to cell `index`.
   // REQUIRES: index < size()

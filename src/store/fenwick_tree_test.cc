@@ -34,18 +34,20 @@ TEST(FenwickTreeTest, SumsMatchPlainCellsUnderRandomAdds) {
   }
 }
 
-TEST(FenwickTreeTest, FillOnesSetsAPrefix) {
-  for (const std::size_t size : {1u, 5u, 16u, 33u}) {
-    for (std::size_t ones = 0; ones <= size; ++ones) {
-      FenwickTree tree;
-      tree.resize(size);
-      tree.add(size - 1, 7);  // overwritten by fillOnes
-      tree.fillOnes(ones);
-      std::vector<int> cells(size, 0);
-      std::fill(cells.begin(), cells.begin() + ones, 1);
-      SCOPED_TRACE(::testing::Message() << "size " << size << " ones " << ones);
-      expectSums(tree, cells);
-    }
+TEST(FenwickTreeTest, BuildSetsEveryCell) {
+  for (const std::size_t size : {1u, 5u, 16u, 33u, 1000u}) {
+    std::mt19937 random(static_cast<unsigned>(size));
+    std::vector<int> cells(size);
+    for (int& cell : cells) cell = static_cast<int>(random() % 3);
+    FenwickTree tree;
+    tree.resize(size);
+    tree.add(size - 1, 7);  // overwritten by build
+    tree.build([&cells](std::size_t i) { return cells[i]; });
+    SCOPED_TRACE(size);
+    expectSums(tree, cells);
+    tree.add(0, 1);
+    cells[0] += 1;
+    expectSums(tree, cells);
   }
 }
 

@@ -42,12 +42,17 @@ bool WebPageList::reserve(std::int32_t pages) {
 }
 
 void WebPageList::grow(std::size_t urls) {
-  if (slots_.capacity() == 0) {
-    std::vector<Slot> slots;
-    slots.reserve(kSlotCapacity);
+  // Room for the slots asked for now, so that push_back never throws; the
+  // capacity doubles, up to the most slots there can be. The counts cover
+  // every slot there is room for.
+  const std::size_t slots = std::min(slots_.size() + urls, kSlotCapacity);
+  if (slots > slots_.capacity()) {
+    const std::size_t capacity =
+        std::min(std::max({slots, 2 * slots_.capacity(), kFirstSlots}), kSlotCapacity);
     FenwickTree live;
-    live.resize(kSlotCapacity);
-    slots_ = std::move(slots);
+    live.resize(capacity);
+    slots_.reserve(capacity);
+    if (dead_ > 0) live.build([this](std::size_t i) { return liveAt(i); });
     live_ = std::move(live);
   }
   const std::size_t needed = std::min(2 * (distinct_ + urls), kMaxIndexSize);
@@ -112,7 +117,7 @@ void WebPageList::remove(std::string_view url) {
   } else {
     index_[cell] = cellFor(hash, previous);
   }
-  if (dead_ == 0) live_.fillOnes(slots_.size());
+  if (dead_ == 0) live_.build([this](std::size_t i) { return liveAt(i); });
   live_.add(slot, -1);
   // The text's space is taken back when the arena is next rebuilt.
   slots_[slot].text = PageArena::kNoHandle;
@@ -127,8 +132,8 @@ std::int32_t WebPageList::where(std::string_view url) const {
 }
 
 void WebPageList::sort() {
-  if (slots_.empty()) return;
   packSlots();
+  if (slots_.empty()) return;
   if (!sortByKeys()) {
     // stable_sort falls back to an in-place merge when it cannot get a
     // buffer, so this never fails for lack of memory.

@@ -94,6 +94,7 @@ class WebPageList {
   // Twice the capacity, so that packing happens at most once per MAX_PAGES
   // inserts.
   static constexpr std::size_t kSlotCapacity = 2 * static_cast<std::size_t>(MAX_PAGES);
+  static constexpr std::size_t kFirstSlots = 1024;
 
   // An index cell. Its key holds a slot number in its low kSlotBits and,
   // above it, the top bits of the URL's hash, which rule out most other
@@ -126,9 +127,9 @@ class WebPageList {
 
   WebPage pageIn(std::uint32_t slot) const { return WebPage(arena_.url(slots_[slot].text)); }
 
-  // Allocates the slots and the counts on first use, and grows the index
-  // to take `urls` more distinct URLs. Throws std::bad_alloc, leaving the
-  // list unchanged.
+  // Allocates the counts on first use, and grows the slots and the index to
+  // take `urls` more pages. Throws std::bad_alloc, leaving the pages
+  // unchanged.
   void grow(std::size_t urls);
 
   // Returns the number of the index cell that holds `page`'s URL, or of the
@@ -140,6 +141,11 @@ class WebPageList {
 
   // Empties index cell `cell`, keeping every probe sequence unbroken.
   void eraseCell(std::size_t cell);
+
+  // 1 for a live slot, 0 for a dead or unused one.
+  std::int32_t liveAt(std::size_t slot) const {
+    return slot < slots_.size() && slots_[slot].text != PageArena::kNoHandle;
+  }
 
   // The position of the page in `slot`.
   std::int32_t positionOf(std::uint32_t slot) const {

@@ -104,6 +104,8 @@ TEST(WebPageListTest, RemoveAndSort) {
       {{"+c", "+a", "+b", "s", "-a", "+a"}, {"b", "c", "a"}},  // delete after sort
       {{"+b", "+a", "+b", "s", "-b"}, {"a", "b"}},
       {{"s"}, {}},
+      {{"+a", "-a", "s"}, {}},  // only dead slots left
+      {{"+a", "+b", "-a", "-b", "s", "+c"}, {"c"}},
   };
   for (const auto& c : cases) {
     WebPageList list;
