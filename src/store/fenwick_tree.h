@@ -6,8 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
+#include <vector>
 
 namespace webpages {
 
@@ -17,20 +16,19 @@ class FenwickTree {
   FenwickTree() = default;
 
   // Makes `size` cells, all 0. Throws std::bad_alloc when memory runs out,
-  // leaving the tree as it was. The memory comes zeroed from the system,
-  // so a large tree costs no memory until its cells are written.
-  void resize(std::size_t size);
+  // leaving the tree as it was.
+  void resize(std::size_t size) { std::vector<std::int32_t>(size, 0).swap(tree_); }
 
-  std::size_t size() const { return size_; }
+  std::size_t size() const { return tree_.size(); }
 
   // Sets each cell i to `value(i)`, in O(size).
   template <typename Value>
   void build(Value&& value) {
-    for (std::size_t i = 0; i < size_; ++i) tree_[i] = value(i);
+    for (std::size_t i = 0; i < tree_.size(); ++i) tree_[i] = value(i);
     // Each node then passes its sum on to the one node above it.
-    for (std::size_t i = 1; i <= size_; ++i) {
+    for (std::size_t i = 1; i <= tree_.size(); ++i) {
       const std::size_t parent = i + (i & (~i + 1));
-      if (parent <= size_) tree_[parent - 1] += tree_[i - 1];
+      if (parent <= tree_.size()) tree_[parent - 1] += tree_[i - 1];
     }
   }
 
@@ -43,13 +41,8 @@ class FenwickTree {
   std::int32_t sumBefore(std::size_t index) const;
 
  private:
-  struct Free {
-    void operator()(std::int32_t* cells) const { std::free(cells); }
-  };
-
   // tree_[i - 1] holds the sum of cells (i - lowbit(i), i], one-based.
-  std::unique_ptr<std::int32_t[], Free> tree_;
-  std::size_t size_ = 0;
+  std::vector<std::int32_t> tree_;
 };
 
 }  // namespace webpages

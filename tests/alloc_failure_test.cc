@@ -1,0 +1,187 @@
+// Allocation failure: every allocation of a whole session is made to fail
+// in turn, once or from then on. Each run must end normally, refuse exactly
+// the inserts that found no memory, answer everything else as if those
+// inserts had never been typed, and free all it allocated.
+//
+// This binary replaces the global allocation functions, so it stands apart
+// from the other tests.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/session.h"
+#include "reference_session.h"
+#include "store/page_file.h"
+#include "string_console.h"
+
+namespace {
+
+// What the replaced allocation functions do. Only armed allocations count
+// and can fail.
+struct FaultPlan {
+  bool armed = false;
+  long fail_at = 0;         // the armed call that fails first, counted from 1
+  bool from_then_on = false;  // every later armed call fails too
+  long calls = 0;
+  long live = 0;  // armed allocations not yet freed
+} plan;
+
+bool injectFailure() {
+  if (!plan.armed) return false;
+  ++plan.calls;
+  return plan.calls == plan.fail_at || (plan.from_then_on && plan.calls > plan.fail_at);
+}
+
+void* allocate(std::size_t size) {
+  if (injectFailure()) return nullptr;
+  void* memory = std::malloc(size == 0 ? 1 : size);
+  if (memory != nullptr && plan.armed) ++plan.live;
+  return memory;
+}
+
+void release(void* memory) {
+  if (memory != nullptr && plan.armed) --plan.live;
+  std::free(memory);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (void* memory = allocate(size)) return memory;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void operator delete(void* memory) noexcept { release(memory); }
+void operator delete[](void* memory) noexcept { release(memory); }
+void operator delete(void* memory, std::size_t) noexcept { release(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { release(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { release(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { release(memory); }
+
+namespace webpages::testing {
+namespace {
+
+// A session that makes every part of the list grow: the slots, the index
+// and the arena, then sorts, deletes and lists.
+struct Script {
+  std::string page_file;
+  std::string input;
+  std::vector<char> commands;  // one per menu pass
+};
+
+Script makeScript() {
+  Script script;
+  for (int i = 0; i < 5; ++i) script.page_file += "http://seed.example.org/" + std::to_string(i) + "\n";
+  script.input = "5\n";
+  const auto add = [&script](char command, const std::string& url = "") {
+    script.input += std::string(1, command) + (url.empty() ? "" : " " + url) + "\n";
+    script.commands.push_back(command);
+  };
+  add('p');
+  for (int i = 0; i < 1500; ++i) {
+    const std::string url = "http://www.example.com/pages/" + std::to_string(i * 7919 % 1500);
+    add('i', url);
+    if (i % 100 == 0) add('w', url);
+    if (i % 150 == 0) add('d', "http://seed.example.org/" + std::to_string(i / 150 % 5));
+  }
+  add('s');
+  add('m', "http://www.example.com/pages/7");
+  add('p');
+  add('q');
+  return script;
+}
+
+struct Outcome {
+  std::string out;
+  int status;
+  long calls;
+  long leaked;
+};
+
+Outcome runWithFaults(const Script& script, long fail_at, bool from_then_on) {
+  // Everything the harness needs is allocated before the plan is armed.
+  std::stringbuf input(script.input);
+  StringSink output(4 << 20);
+  std::ostringstream err;
+  Outcome outcome{};
+  {
+    ConsoleOutput out(output);
+    ConsoleInput in(input, out);
+    std::optional<WebPageList> list(std::in_place);  // allocates nothing yet
+    const std::function<void(std::int32_t)> seed = [&](std::int32_t count) {
+      PageFileReader reader(count);
+      reader.feed(script.page_file, *list);
+      reader.finish(*list);
+    };
+    plan = FaultPlan{true, fail_at, from_then_on, 0, 0};
+    outcome.status = runSession(in, out, *list, seed, err);
+    list.reset();  // while armed, so that its frees count
+    plan.armed = false;
+  }
+  outcome.out = output.text;
+  outcome.calls = plan.calls;
+  outcome.leaked = plan.live;
+  return outcome;
+}
+
+// The faults the output shows: inserts answered with the no-memory message
+// and the pages that seeding managed to load, which the first p lists.
+ReferenceFaults faultsShown(const Script& script, const std::string& out) {
+  ReferenceFaults faults;
+  std::vector<std::string> passes;
+  for (std::size_t at = out.find(kMenuPrompt); at != std::string::npos;) {
+    const std::size_t next = out.find(kMenuPrompt, at + 1);
+    passes.push_back(out.substr(at, next == std::string::npos ? std::string::npos : next - at));
+    at = next;
+  }
+  int inserts = 0;
+  for (std::size_t i = 0; i < passes.size() && i < script.commands.size(); ++i) {
+    if (script.commands[i] != 'i') continue;
+    if (passes[i].find(kNoMemory) != std::string::npos) faults.failing_inserts.insert(inserts);
+    ++inserts;
+  }
+  const std::size_t total = passes.empty() ? std::string::npos : passes[0].find("Total:  ");
+  if (total != std::string::npos) faults.seed_limit = std::stoi(passes[0].substr(total + 8));
+  return faults;
+}
+
+void expectConsistentRuns(bool from_then_on) {
+  const Script script = makeScript();
+  long fail_at = 1;
+  for (;; ++fail_at) {
+    SCOPED_TRACE(::testing::Message() << "allocation " << fail_at
+                                      << (from_then_on ? " and later" : " alone") << " fails");
+    const Outcome outcome = runWithFaults(script, fail_at, from_then_on);
+    ASSERT_EQ(outcome.status, 0);
+    ASSERT_EQ(outcome.leaked, 0);
+    ASSERT_EQ(outcome.out,
+              referenceSession(script.input, script.page_file, faultsShown(script, outcome.out)));
+    if (outcome.calls < fail_at) break;  // nothing failed: every step is covered
+  }
+  EXPECT_GT(fail_at, 5);  // the session did allocate, so the loop did test something
+  std::printf("%s: %ld allocation steps tried\n", from_then_on ? "from then on" : "once",
+              fail_at);
+}
+
+TEST(AllocFailureTest, EachAllocationFailingOnce) { expectConsistentRuns(false); }
+
+TEST(AllocFailureTest, EachAllocationFailingFromThenOn) { expectConsistentRuns(true); }
+
+TEST(AllocFailureTest, RefusedInsertsSayWhy) {
+  const Script script = makeScript();
+  const Outcome outcome = runWithFaults(script, 1, true);
+  EXPECT_NE(outcome.out.find(kNoMemory), std::string::npos);
+  const ReferenceFaults faults = faultsShown(script, outcome.out);
+  EXPECT_EQ(faults.failing_inserts.size(), 1500u);
+  EXPECT_EQ(faults.seed_limit, 0);
+}
+
+}  // namespace
+}  // namespace webpages::testing
