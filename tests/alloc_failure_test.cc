@@ -25,7 +25,7 @@ namespace {
 // and can fail.
 struct FaultPlan {
   bool armed = false;
-  long fail_at = 0;         // the armed call that fails first, counted from 1
+  long fail_at = 0;           // the armed call that fails first, counted from 1
   bool from_then_on = false;  // every later armed call fails too
   long calls = 0;
   long live = 0;  // armed allocations not yet freed
@@ -78,7 +78,8 @@ struct Script {
 
 Script makeScript() {
   Script script;
-  for (int i = 0; i < 5; ++i) script.page_file += "http://seed.example.org/" + std::to_string(i) + "\n";
+  for (int i = 0; i < 5; ++i)
+    script.page_file += "http://seed.example.org/" + std::to_string(i) + "\n";
   script.input = "5\n";
   const auto add = [&script](char command, const std::string& url = "") {
     script.input += std::string(1, command) + (url.empty() ? "" : " " + url) + "\n";
@@ -166,8 +167,7 @@ void expectConsistentRuns(bool from_then_on) {
     if (outcome.calls < fail_at) break;  // nothing failed: every step is covered
   }
   EXPECT_GT(fail_at, 5);  // the session did allocate, so the loop did test something
-  std::printf("%s: %ld allocation steps tried\n", from_then_on ? "from then on" : "once",
-              fail_at);
+  std::printf("%s: %ld allocation steps tried\n", from_then_on ? "from then on" : "once", fail_at);
 }
 
 TEST(AllocFailureTest, EachAllocationFailingOnce) { expectConsistentRuns(false); }

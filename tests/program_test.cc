@@ -94,8 +94,9 @@ TEST(ProgramTest, PageFileProblemsAreReportedOnStandardError) {
     TempDir dir;
     chmod(dir.path().c_str(), 0777);  // the unprivileged program must reach it
     c.prepare(dir);
-    const ProgramResult result =
-        runProgram(WEBPAGES_BINARY, dir.path(), "5 p q", ProgramOptions{true});
+    ProgramOptions options;
+    options.unprivileged = true;
+    const ProgramResult result = runProgram(WEBPAGES_BINARY, dir.path(), "5 p q", options);
     EXPECT_EQ(result.out, kCountPrompt + kPlain + listing({}) + kPlain) << c.name;
     EXPECT_EQ(result.err, c.err) << c.name;
     EXPECT_EQ(result.status, 0) << c.name;
@@ -133,6 +134,38 @@ TEST(ProgramTest, ReadsNoMoreOfAnEndlessPageFileThanItNeeds) {
                             kPlain);
   EXPECT_EQ(result.status, 0);
   EXPECT_LT(written, std::size_t{1} << 20);
+}
+
+// A program whose output cannot be written stops at once and says so,
+// rather than reading on or reporting success.
+TEST(ProgramTest, OutputErrorsStopTheProgram) {
+  std::string input = "5";
+  for (int i = 0; i < 20000; ++i) input += " p";
+  const struct {
+    const char* name;
+    std::string stdout_path;
+    bool close_stdout;
+    bool ignore_sigpipe;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"full disk", "/dev/full", false, false, 1,
+       "webpages: write error: No space left on device\n"},
+      {"closed pipe, SIGPIPE ignored", "", true, true, 1, "webpages: write error: Broken pipe\n"},
+      {"closed pipe, SIGPIPE as usual", "", true, false, 128 + SIGPIPE, ""},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.write("URLs", "a\nb\n");
+    ProgramOptions options;
+    options.stdout_path = c.stdout_path;
+    options.close_stdout = c.close_stdout;
+    options.ignore_sigpipe = c.ignore_sigpipe;
+    const ProgramResult result = runProgram(WEBPAGES_BINARY, dir.path(), input, options);
+    EXPECT_EQ(result.status, c.status) << c.name;
+    EXPECT_EQ(result.err, c.err) << c.name;
+    EXPECT_FALSE(result.timed_out) << c.name;
+  }
 }
 
 }  // namespace
