@@ -57,7 +57,7 @@ std::optional<std::size_t> ConsoleInput::readWord(char* buffer, std::size_t capa
     // Eight bytes at a time while none of them can be white space, which
     // lies below 0x21; then byte by byte.
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    for (std::uint64_t word; at + 8 <= size; at += 8) {
+    for (std::uint64_t word = 0; at + 8 <= size; at += 8) {
       std::memcpy(&word, bytes + at, 8);
       if (((word - kOnes * 0x21) & ~word & (kOnes * 0x80)) != 0) break;
     }

@@ -26,7 +26,7 @@ class ConsoleInput {
  public:
   // What the reads return at the end of input.
   static constexpr int kEnd = -1;
-  static constexpr std::size_t kBufferSize = 64 * 1024;
+  static constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
 
   ConsoleInput(std::streambuf& in, ConsoleOutput& out) : in_(&in), out_(&out) {}
   ConsoleInput(const ConsoleInput&) = delete;
@@ -72,7 +72,7 @@ class ConsoleInput {
   bool ended_ = false;
   std::size_t next_ = 0;  // the next unread byte of buffer_
   std::size_t size_ = 0;  // the bytes of buffer_ in use
-  std::array<char, kBufferSize> buffer_;
+  std::array<char, kBufferSize> buffer_{};
 };
 
 }  // namespace webpages

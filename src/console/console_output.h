@@ -17,7 +17,7 @@ namespace webpages {
 // every later call does nothing, and failed() tells why.
 class ConsoleOutput {
  public:
-  static constexpr std::size_t kBufferSize = 64 * 1024;
+  static constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
 
   explicit ConsoleOutput(std::streambuf& out) : out_(&out) {}
   ConsoleOutput(const ConsoleOutput&) = delete;
@@ -56,7 +56,7 @@ class ConsoleOutput {
   std::streambuf* out_;
   int error_ = 0;
   std::size_t used_ = 0;
-  std::array<char, kBufferSize> buffer_;
+  std::array<char, kBufferSize> buffer_{};
 };
 
 }  // namespace webpages

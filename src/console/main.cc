@@ -14,8 +14,9 @@ int main() {
   // the console types decide when output is flushed. The buffers are static
   // because the standard streams flush once more after main returns.
   std::ios::sync_with_stdio(false);
-  static std::array<char, 64 * 1024> input_buffer;
-  static std::array<char, 64 * 1024> output_buffer;
+  constexpr std::size_t kStreamBufferSize = std::size_t{64} * 1024;
+  static std::array<char, kStreamBufferSize> input_buffer;
+  static std::array<char, kStreamBufferSize> output_buffer;
   std::cin.rdbuf()->pubsetbuf(input_buffer.data(), input_buffer.size());
   std::cout.rdbuf()->pubsetbuf(output_buffer.data(), output_buffer.size());
 

@@ -86,7 +86,7 @@ void act(int command, std::string_view url, WebPageList& list, ConsoleOutput& ou
 }  // namespace
 
 void runMenu(ConsoleInput& in, ConsoleOutput& out, WebPageList& list) {
-  std::array<char, URL_BUFFER_SIZE> url_buffer;
+  std::array<char, URL_BUFFER_SIZE> url_buffer{};
   int command = 'f';
   while (command != 'q' && !out.failed()) {
     out.write(kMenuPrompt);

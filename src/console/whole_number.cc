@@ -47,7 +47,7 @@ WholeNumber readWholeNumber(ConsoleInput& in) {
   }
   // Fifteen digits at most, so the magnitude fits 64 bits in any base.
   std::int64_t magnitude = 0;
-  for (int digit; taken < MAX_NUMBER_LENGTH && (digit = digitValue(c, base)) >= 0;) {
+  for (int digit = 0; taken < MAX_NUMBER_LENGTH && (digit = digitValue(c, base)) >= 0;) {
     magnitude = magnitude * base + digit;
     in.get();
     if (++taken < MAX_NUMBER_LENGTH) c = in.peek();

@@ -34,7 +34,7 @@ class PageArena {
 
   std::string_view url(Handle handle) const {
     const char* record = blocks_[handle >> kBlockBits].get() + (handle & (kBlockSize - 1));
-    std::uint16_t length;
+    std::uint16_t length = 0;
     std::memcpy(&length, record, sizeof length);
     return std::string_view(record + sizeof length, length);
   }

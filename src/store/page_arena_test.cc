@@ -14,7 +14,7 @@ TEST(PageArenaTest, KeepsEveryTextAcrossManyBlocks) {
   std::vector<PageArena::Handle> handles;
   // Lengths from 0 to the maximum fill many blocks, some to the last byte.
   for (std::uint32_t i = 0; i < 3000; ++i) {
-    urls.push_back(std::string(i % (MAX_URL_LENGTH + 1), static_cast<char>('a' + i % 26)));
+    urls.emplace_back(i % (MAX_URL_LENGTH + 1), static_cast<char>('a' + i % 26));
     handles.push_back(arena.add(urls.back()));
     ASSERT_NE(handles.back(), PageArena::kNoHandle);
   }

@@ -16,10 +16,11 @@ constexpr char kEndOfFile = 0x1A;
 
 // A block a read asks for: large enough that the file costs few reads,
 // small enough that a count of 10 reads little of a huge file.
-constexpr std::size_t kBlockSize = 64 * 1024;
+constexpr std::size_t kBlockSize = std::size_t{64} * 1024;
 
 struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
+  // The file is only read, so closing it cannot lose anything.
+  void operator()(std::FILE* file) const { static_cast<void>(std::fclose(file)); }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
@@ -159,7 +160,7 @@ void load(WebPageList& list, std::int32_t wanted, std::ostream& err) {
   if (!file) return;
   list.reserve(wanted);  // only saves growing as pages come; failing is fine
   PageFileReader reader(wanted);
-  std::array<char, kBlockSize> block;
+  std::array<char, kBlockSize> block{};
   while (reader.wantsMore()) {
     const std::size_t got = std::fread(block.data(), 1, block.size(), file.get());
     reader.feed(std::string_view(block.data(), got), list);

@@ -73,7 +73,7 @@ class PageFileReader {
       WebPageList::AddResult::kAdded;  // why the list stopped taking pages
   bool pending_cr_ = false;            // a CR was the last byte; the next one decides its role
   std::size_t length_ = 0;
-  std::array<char, MAX_URL_LENGTH> piece_;
+  std::array<char, MAX_URL_LENGTH> piece_{};
 };
 
 // Seeds `list` with the first `wanted` pages of PAGE_FILE_NAME. When no file

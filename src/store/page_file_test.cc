@@ -91,7 +91,7 @@ TEST(PageFileReaderTest, LongLineGivesAPageForEachPiece) {
   for (std::size_t k = 1; k <= 999; ++k) {
     const std::string rest(k, 'r');
     std::vector<std::string> expected = {k999, rest};
-    if (k == 999) expected.push_back("");
+    if (k == 999) expected.emplace_back();
     ASSERT_EQ(readPages(k999 + rest + "\n", 10, 4096), expected) << "k = " << k;
     ASSERT_EQ(readPages(k999 + rest, 10, 4096), (std::vector<std::string>{k999, rest}))
         << "k = " << k << ", no line end";
@@ -100,11 +100,11 @@ TEST(PageFileReaderTest, LongLineGivesAPageForEachPiece) {
 
 // A huge file costs only the blocks that hold the pages wanted.
 TEST(PageFileReaderTest, StopsTakingBytesOnceThePagesWantedAreIn) {
-  const std::string block(64 * 1024, '\n');
+  const std::string block(std::size_t{64} * 1024, '\n');
   WebPageList list;
   PageFileReader reader(10);
   std::size_t blocks = 0;
-  while (reader.wantsMore() && blocks < 16 * 1024) {  // 16 Ki blocks make 1 GiB
+  while (reader.wantsMore() && blocks < std::size_t{16} * 1024) {  // 16 Ki blocks make 1 GiB
     reader.feed(block, list);
     ++blocks;
   }
@@ -147,7 +147,7 @@ TEST_F(LoadTest, MissingFileIsCreatedEmpty) {
   umask(old_mask);
   EXPECT_EQ(list_.count(), 0);
   EXPECT_EQ(dir_.read("URLs"), "");
-  struct stat info;
+  struct stat info {};
   ASSERT_EQ(lstat("URLs", &info), 0);
   EXPECT_TRUE(S_ISREG(info.st_mode));
   EXPECT_EQ(info.st_mode & 0777, 0644u);  // 0666 less the umask

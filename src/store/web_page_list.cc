@@ -16,7 +16,7 @@ std::uint32_t WebPageList::hashOf(std::string_view url) {
   const char* bytes = url.data();
   std::size_t left = url.size();
   for (; left >= 8; bytes += 8, left -= 8) {
-    std::uint64_t word;
+    std::uint64_t word = 0;
     std::memcpy(&word, bytes, 8);
     hash = (hash ^ word) * kMultiplier;
     hash ^= hash >> 32;
