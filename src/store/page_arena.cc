@@ -1,6 +1,7 @@
 #include "store/page_arena.h"
 
 #include <cassert>
+#include <new>
 
 namespace webpages {
 
@@ -12,7 +13,7 @@ PageArena::Handle PageArena::add(std::string_view url) {
     assert(blocks_.size() < (std::size_t{1} << (32 - kBlockBits)));
     // Reserving first means push_back cannot throw after the allocation.
     if (blocks_.size() == blocks_.capacity()) blocks_.reserve(2 * blocks_.size() + 16);
-    blocks_.push_back(std::make_unique<char[]>(kBlockSize));
+    blocks_.push_back(Block(static_cast<char*>(::operator new(kBlockSize))));
     used_in_last_ = 0;
   }
   const auto handle = static_cast<Handle>(((blocks_.size() - 1) << kBlockBits) | used_in_last_);

@@ -50,7 +50,14 @@ class PageArena {
   // kNoHandle.
   static_assert(sizeof(std::uint16_t) + MAX_URL_LENGTH <= kBlockSize);
 
-  std::vector<std::unique_ptr<char[]>> blocks_;
+  // Blocks come uninitialised from the allocation functions, as every byte
+  // used is written first.
+  struct FreeBlock {
+    void operator()(char* block) const { ::operator delete(block); }
+  };
+  using Block = std::unique_ptr<char[], FreeBlock>;
+
+  std::vector<Block> blocks_;
   std::size_t used_in_last_ = kBlockSize;  // bytes taken in the newest block
   std::size_t bytes_used_ = 0;
 };

@@ -43,19 +43,19 @@ bool WebPageList::reserve(std::int32_t pages) {
 
 void WebPageList::grow(std::size_t urls) {
   // Room for the slots asked for now, so that push_back never throws; the
-  // capacity doubles, up to the most slots there can be. The counts cover
-  // every slot there is room for.
+  // capacity doubles, up to the most slots there can be. Counts in use must
+  // cover every slot there is room for.
   const std::size_t slots = std::min(slots_.size() + urls, kSlotCapacity);
   if (slots > slots_.capacity()) {
     const std::size_t capacity =
         std::min(std::max({slots, 2 * slots_.capacity(), kFirstSlots}), kSlotCapacity);
     FenwickTree live;
-    live.resize(capacity);
+    if (dead_ > 0) live.resize(capacity);
     slots_.reserve(capacity);
     if (dead_ > 0) live.build([this](std::size_t i) { return liveAt(i); });
-    live_ = std::move(live);
+    live_ = std::move(live);  // unused counts go until the next remove
   }
-  const std::size_t needed = std::min(2 * (distinct_ + urls), kMaxIndexSize);
+  const std::size_t needed = std::min((distinct_ + urls) * 5 / 4 + 1, kMaxIndexSize);
   if (needed > index_.size()) {
     std::size_t size = index_.empty() ? kFirstIndexSize : 2 * index_.size();
     while (size < needed) size *= 2;
@@ -117,12 +117,28 @@ void WebPageList::remove(std::string_view url) {
   } else {
     index_[cell] = cellFor(hash, previous);
   }
-  if (dead_ == 0) live_.build([this](std::size_t i) { return liveAt(i); });
-  live_.add(slot, -1);
+  const bool counting = dead_ > 0 || startCounting();
   // The text's space is taken back when the arena is next rebuilt.
   slots_[slot].text = PageArena::kNoHandle;
   ++dead_;
   --count_;
+  if (counting) {
+    live_.add(slot, -1);
+  } else {
+    // No memory for the counts: take the slot out at once, in O(n).
+    packSlots();
+    reindex();
+  }
+}
+
+bool WebPageList::startCounting() {
+  try {
+    if (live_.size() != slots_.capacity()) live_.resize(slots_.capacity());
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  live_.build([this](std::size_t i) { return liveAt(i); });
+  return true;
 }
 
 std::int32_t WebPageList::where(std::string_view url) const {
@@ -145,7 +161,8 @@ void WebPageList::sort() {
 
 bool WebPageList::sortByKeys() {
   struct Keyed {
-    std::uint64_t key;
+    std::uint64_t high;  // the key's first 8 bytes
+    std::uint64_t low;   // its next 8
     Slot slot;
     std::uint32_t hash;  // kept for reindexing, which then reads no text
   };
@@ -155,7 +172,7 @@ bool WebPageList::sortByKeys() {
   } catch (const std::bad_alloc&) {
     return false;
   }
-  // Bytes every URL shares tell nothing; the key is the 8 bytes after them,
+  // Bytes every URL shares tell nothing; the key is the 16 bytes after them,
   // big-endian and padded with zeros, so that keys order as the texts do
   // and only equal keys need the texts.
   const std::string_view first = arena_.url(slots_[0].text);
@@ -166,16 +183,21 @@ bool WebPageList::sortByKeys() {
     shared = static_cast<std::size_t>(
         std::mismatch(first.begin(), first.begin() + limit, url.begin()).first - first.begin());
   }
+  const auto bytesAt = [](std::string_view url, std::size_t from) {
+    std::uint64_t bytes = 0;
+    for (std::size_t i = from; i < from + 8; ++i) {
+      bytes = (bytes << 8) | (i < url.size() ? static_cast<unsigned char>(url[i]) : 0U);
+    }
+    return bytes;
+  };
   for (const Slot& slot : slots_) {
     const std::string_view url = arena_.url(slot.text);
-    std::uint64_t key = 0;
-    for (std::size_t i = shared; i < shared + 8; ++i) {
-      key = (key << 8) | (i < url.size() ? static_cast<unsigned char>(url[i]) : 0U);
-    }
-    keyed.push_back(Keyed{key, slot, hashOf(url)});
+    keyed.push_back(Keyed{bytesAt(url, shared), bytesAt(url, shared + 8), slot, hashOf(url)});
   }
   std::stable_sort(keyed.begin(), keyed.end(), [this](const Keyed& a, const Keyed& b) {
-    return a.key != b.key ? a.key < b.key : textLess(a.slot, b.slot);
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    return textLess(a.slot, b.slot);
   });
   for (std::size_t i = 0; i < slots_.size(); ++i) slots_[i] = keyed[i].slot;
   reindex([&keyed](std::size_t i) { return keyed[i].hash; });

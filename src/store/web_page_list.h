@@ -27,7 +27,8 @@ namespace webpages {
 //    last, and each slot links to the slot of the copy stored before it.
 //  - A removed page leaves a dead slot behind. Once there are dead slots, a
 //    Fenwick tree over the slots counts the live ones before a slot, which
-//    is the page's position; until then the slot number is the position.
+//    is the page's position; until then the slot number is the position,
+//    and the tree is not even allocated.
 //  - When the slots run out, the live ones are packed to the front, so the
 //    packing is amortised over at least MAX_PAGES inserts.
 // An index cell keeps the text's handle next to the slot, so that a search
@@ -108,12 +109,14 @@ class WebPageList {
   static constexpr std::uint32_t kEmptyKey = UINT32_MAX;  // its slot bits name no slot
   static constexpr Cell kEmptyCell = {kEmptyKey, PageArena::kNoHandle};
   static_assert(kSlotCapacity <= kSlotMask);
-  // Powers of two. The index keeps its load at 1/2 or under, so MAX_PAGES
-  // distinct URLs fit the largest one. A URL's home cell comes from the hash
-  // bits below those a cell keeps, so the two tests are independent.
+  // Powers of two. The index keeps its load at 4/5 or under, so MAX_PAGES
+  // distinct URLs fit the largest one; a smaller index keeps more of it in
+  // the caches, which pays more than short probes do. A URL's home cell
+  // comes from hash bits below those a cell keeps, so the two tests are
+  // independent.
   static constexpr std::size_t kFirstIndexSize = 1024;
-  static constexpr std::size_t kMaxIndexSize = std::size_t{1} << kSlotBits;
-  static_assert(kMaxIndexSize >= 2 * static_cast<std::size_t>(MAX_PAGES));
+  static constexpr std::size_t kMaxIndexSize = std::size_t{1} << (kSlotBits - 1);
+  static_assert(kMaxIndexSize >= static_cast<std::size_t>(MAX_PAGES) * 5 / 4);
 
   struct Slot {
     PageArena::Handle text;       // kNoHandle in a dead slot
@@ -147,6 +150,11 @@ class WebPageList {
     return slot < slots_.size() && slots_[slot].text != PageArena::kNoHandle;
   }
 
+  // Sizes the counts to the slots and fills them, as the first dead slot
+  // needs. Returns false if memory for them ran out.
+  // REQUIRES: no dead slots
+  bool startCounting();
+
   // The position of the page in `slot`.
   std::int32_t positionOf(std::uint32_t slot) const {
     return dead_ == 0 ? static_cast<std::int32_t>(slot) : live_.sumBefore(slot);
@@ -164,7 +172,7 @@ class WebPageList {
     return WebPage(arena_.url(a.text)) < WebPage(arena_.url(b.text));
   }
 
-  // Sorts the live slots_ by text through 8-byte keys, so that most
+  // Sorts the live slots_ by text through 16-byte keys, so that most
   // comparisons read no text. Returns false, changing nothing, if memory for
   // the keys ran out. REQUIRES: no dead slots, and at least one slot
   bool sortByKeys();
@@ -179,7 +187,7 @@ class WebPageList {
 
   PageArena arena_;
   std::vector<Slot> slots_;   // in list order; reserved to kSlotCapacity
-  FenwickTree live_;          // 1 per live slot; kept only while dead_ > 0
+  FenwickTree live_;          // liveAt() of each slot, while dead_ > 0
   std::vector<Cell> index_;   // empty until the first page
   std::int32_t count_ = 0;    // live slots
   std::uint32_t dead_ = 0;    // dead slots

@@ -157,7 +157,7 @@ TEST(WebPageListTest, AgreesWithAPlainModelUnderRandomOperations) {
   }
 }
 
-// Sorting looks at 8-byte keys after the prefix all URLs share; URLs that
+// Sorting looks at 16-byte keys after the prefix all URLs share; URLs that
 // tie on them, end inside them or hold high bytes must still sort as their
 // bytes do.
 TEST(WebPageListTest, SortOrdersLikeAPlainByteSort) {
@@ -170,7 +170,7 @@ TEST(WebPageListTest, SortOrdersLikeAPlainByteSort) {
     std::vector<std::string> model;
     for (int i = 0; i < 300; ++i) {
       std::string url = prefix;
-      const std::size_t length = random() % 20;
+      const std::size_t length = random() % 40;
       for (std::size_t j = 0; j < length; ++j) url += alphabet[random() % alphabet.size()];
       list.insert(url);
       model.push_back(url);
