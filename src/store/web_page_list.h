@@ -55,7 +55,7 @@ class WebPageList {
   AddResult insert(std::string_view url) { return append(WebPage(url)); }
 
   // Makes room ahead for `pages` more pages, so that adding them grows
-  // nothing. Returns false if memory ran out; the list is unchanged then,
+  // nothing. Returns false if memory ran out; the pages are unchanged then,
   // and pages can still be added.
   bool reserve(std::int32_t pages);
 
