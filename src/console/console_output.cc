@@ -26,7 +26,7 @@ void ConsoleOutput::flush() {
   used_ = 0;
   if (failed()) return;
   errno = 0;
-  if (out_->pubsync() != 0) error_ = errno != 0 ? errno : EIO;
+  if (out_->pubsync() != 0) fail();
 }
 
 void ConsoleOutput::put(std::string_view text) {
@@ -34,8 +34,10 @@ void ConsoleOutput::put(std::string_view text) {
   errno = 0;
   if (out_->sputn(text.data(), static_cast<std::streamsize>(text.size())) !=
       static_cast<std::streamsize>(text.size())) {
-    error_ = errno != 0 ? errno : EIO;
+    fail();
   }
 }
+
+void ConsoleOutput::fail() { error_ = errno != 0 ? errno : EIO; }
 
 }  // namespace webpages

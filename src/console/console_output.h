@@ -53,6 +53,9 @@ class ConsoleOutput {
   // Hands `text` to the stream buffer, or records the failure.
   void put(std::string_view text);
 
+  // Records the failure that errno names, or EIO when it names none.
+  void fail();
+
   std::streambuf* out_;
   int error_ = 0;
   std::size_t used_ = 0;

@@ -55,7 +55,8 @@ void WebPageList::grow(std::size_t urls) {
     if (dead_ > 0) live.build([this](std::size_t i) { return liveAt(i); });
     live_ = std::move(live);  // unused counts go until the next remove
   }
-  const std::size_t needed = std::min((distinct_ + urls) * 5 / 4 + 1, kMaxIndexSize);
+  static_assert(kMaxIndexSize >= indexSizeFor(static_cast<std::size_t>(MAX_PAGES)));
+  const std::size_t needed = std::min(indexSizeFor(distinct_ + urls), kMaxIndexSize);
   if (needed > index_.size()) {
     std::size_t size = index_.empty() ? kFirstIndexSize : 2 * index_.size();
     while (size < needed) size *= 2;

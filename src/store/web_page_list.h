@@ -116,7 +116,8 @@ class WebPageList {
   // independent.
   static constexpr std::size_t kFirstIndexSize = 1024;
   static constexpr std::size_t kMaxIndexSize = std::size_t{1} << (kSlotBits - 1);
-  static_assert(kMaxIndexSize >= static_cast<std::size_t>(MAX_PAGES) * 5 / 4);
+  // The cells `urls` distinct URLs need at that load.
+  static constexpr std::size_t indexSizeFor(std::size_t urls) { return urls * 5 / 4 + 1; }
 
   struct Slot {
     PageArena::Handle text;       // kNoHandle in a dead slot
@@ -130,7 +131,7 @@ class WebPageList {
 
   WebPage pageIn(std::uint32_t slot) const { return WebPage(arena_.url(slots_[slot].text)); }
 
-  // Allocates the counts on first use, and grows the slots and the index to
+  // Grows the slots (and the counts, while they are in use) and the index to
   // take `urls` more pages. Throws std::bad_alloc, leaving the pages
   // unchanged.
   void grow(std::size_t urls);
@@ -186,7 +187,7 @@ class WebPageList {
   void reindex(HashOfSlot&& hash_of_slot);
 
   PageArena arena_;
-  std::vector<Slot> slots_;   // in list order; reserved to kSlotCapacity
+  std::vector<Slot> slots_;   // in list order; never more than kSlotCapacity
   FenwickTree live_;          // liveAt() of each slot, while dead_ > 0
   std::vector<Cell> index_;   // empty until the first page
   std::int32_t count_ = 0;    // live slots
