@@ -17,11 +17,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string page_file = bytes.substr(0, file_length);
   const std::string input = bytes.substr(file_length);
 
-  const webpages::testing::SessionResult real = webpages::testing::runSessionOn(input, page_file);
   const std::string model = webpages::testing::referenceSession(input, page_file);
-  if (real.status != 0 || real.out != model) {
-    std::fprintf(stderr, "session disagrees with the model (status %d)\n", real.status);
-    std::abort();
+  // Given whole, the input's runs of queries are answered together; given
+  // in small chunks, most commands are read one by one, across the chunks.
+  const std::size_t chunk = 1 + data[0] % 16;
+  for (const std::size_t given : {webpages::testing::ChunkedStringBuf::kWhole, chunk}) {
+    const webpages::testing::SessionResult real =
+        webpages::testing::runSessionOn(input, page_file, 1 << 16, given);
+    if (real.status != 0 || real.out != model) {
+      std::fprintf(stderr, "session disagrees with the model (status %d, chunk %zu)\n", real.status,
+                   given);
+      std::abort();
+    }
   }
   return 0;
 }

@@ -20,16 +20,16 @@ std::string listing(const std::vector<std::string>& urls) {
 
 std::string pass(bool takes_url) { return kMenuPrompt + (takes_url ? kUrlPrompt : "") + "\n"; }
 
-std::string runMenuOn(const std::string& input, WebPageList& list) {
-  StringConsole console(input);
+std::string runMenuOn(const std::string& input, WebPageList& list, std::size_t chunk) {
+  StringConsole console(input, chunk);
   runMenu(console.in(), console.out(), list);
   return console.written();
 }
 
 SessionResult runSessionOn(const std::string& input, const std::string& page_file,
-                           std::size_t output_room) {
+                           std::size_t output_room, std::size_t chunk) {
   SessionResult result;
-  std::stringbuf in_buffer(input);
+  ChunkedStringBuf in_buffer(input, chunk);
   StringSink out_buffer(output_room);
   ConsoleOutput out(out_buffer);
   ConsoleInput in(in_buffer, out);

@@ -3,10 +3,13 @@
 #ifndef WEBPAGES_TESTS_STRING_CONSOLE_H_
 #define WEBPAGES_TESTS_STRING_CONSOLE_H_
 
+#include <algorithm>
 #include <cstdint>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/console_input.h"
@@ -47,11 +50,36 @@ struct StringWriter {
   void write(std::string_view s) { text.append(s); }
 };
 
+// Gives `text` `chunk` bytes at a time, as a pipe gives what has been
+// written into it so far: a reader that has taken a chunk has to wait for
+// the next one.
+class ChunkedStringBuf : public std::streambuf {
+ public:
+  static constexpr std::size_t kWhole = SIZE_MAX;
+  // REQUIRES: chunk > 0
+  ChunkedStringBuf(std::string text, std::size_t chunk) : text_(std::move(text)), chunk_(chunk) {}
+
+ protected:
+  int_type underflow() override {
+    if (next_ == text_.size()) return traits_type::eof();
+    char* const begin = text_.data() + next_;
+    const std::size_t size = std::min(chunk_, text_.size() - next_);
+    setg(begin, begin, begin + size);
+    next_ += size;
+    return traits_type::to_int_type(*begin);
+  }
+
+ private:
+  std::string text_;
+  std::size_t chunk_;
+  std::size_t next_ = 0;  // the first byte not yet given
+};
+
 // Console input and output over strings.
 class StringConsole {
  public:
-  explicit StringConsole(const std::string& input)
-      : input_(input), output_(out_buffer_), console_input_(input_, output_) {}
+  explicit StringConsole(const std::string& input, std::size_t chunk = ChunkedStringBuf::kWhole)
+      : input_(input, chunk), output_(out_buffer_), console_input_(input_, output_) {}
 
   ConsoleInput& in() { return console_input_; }
   ConsoleOutput& out() { return output_; }
@@ -70,7 +98,7 @@ class StringConsole {
   }
 
  private:
-  std::stringbuf input_;
+  ChunkedStringBuf input_;
   std::stringbuf out_buffer_;
   ConsoleOutput output_;
   ConsoleInput console_input_;
@@ -100,13 +128,17 @@ struct SessionResult {
   bool seed_out_of_memory = false;  // seeding stopped when memory ran out
 };
 
-// Runs a whole session in-process: standard input `input`, the page file's
-// text `page_file`. Room for `output_room` bytes of output is made first.
+// Runs a whole session in-process: standard input `input`, given `chunk`
+// bytes at a time, and the page file's text `page_file`. Room for
+// `output_room` bytes of output is made first.
 SessionResult runSessionOn(const std::string& input, const std::string& page_file,
-                           std::size_t output_room = 1 << 16);
+                           std::size_t output_room = 1 << 16,
+                           std::size_t chunk = ChunkedStringBuf::kWhole);
 
-// Runs the menu on `input` over `list` and returns what it wrote.
-std::string runMenuOn(const std::string& input, WebPageList& list);
+// Runs the menu on `input`, given `chunk` bytes at a time, over `list` and
+// returns what it wrote.
+std::string runMenuOn(const std::string& input, WebPageList& list,
+                      std::size_t chunk = ChunkedStringBuf::kWhole);
 
 // The URLs that `list` holds, in order.
 std::vector<std::string> urlsOf(const WebPageList& list);

@@ -7,6 +7,29 @@
 
 namespace webpages {
 
+namespace {
+
+// Returns the first of bytes[at, size) that is white space, or size.
+std::size_t wordEnd(const char* bytes, std::size_t at, std::size_t size) {
+  // Eight bytes at a time while none of them can be white space, which lies
+  // below 0x21; then byte by byte.
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  for (std::uint64_t word = 0; at + 8 <= size; at += 8) {
+    std::memcpy(&word, bytes + at, 8);
+    if (((word - kOnes * 0x21) & ~word & (kOnes * 0x80)) != 0) break;
+  }
+  while (at < size && !isWhiteSpace(static_cast<unsigned char>(bytes[at]))) ++at;
+  return at;
+}
+
+// Returns the first of bytes[at, size) that is not white space, or size.
+std::size_t spaceEnd(const char* bytes, std::size_t at, std::size_t size) {
+  while (at < size && isWhiteSpace(static_cast<unsigned char>(bytes[at]))) ++at;
+  return at;
+}
+
+}  // namespace
+
 bool ConsoleInput::fill() {
   if (ended_) return false;
   std::streamsize available = in_->in_avail();
@@ -34,7 +57,7 @@ bool ConsoleInput::fill() {
 int ConsoleInput::skipWhiteSpace() {
   int c = peek();
   while (c != kEnd && isWhiteSpace(c)) {
-    ++next_;
+    next_ = spaceEnd(buffer_.data(), next_, size_);
     c = peek();
   }
   return c;
@@ -51,25 +74,25 @@ std::optional<std::size_t> ConsoleInput::readWord(char* buffer, std::size_t capa
   std::size_t length = 0;
   do {
     const std::size_t start = next_;
-    const char* const bytes = buffer_.data();
-    std::size_t at = start;
-    const std::size_t size = size_;
-    // Eight bytes at a time while none of them can be white space, which
-    // lies below 0x21; then byte by byte.
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    for (std::uint64_t word = 0; at + 8 <= size; at += 8) {
-      std::memcpy(&word, bytes + at, 8);
-      if (((word - kOnes * 0x21) & ~word & (kOnes * 0x80)) != 0) break;
-    }
-    while (at < size && !isWhiteSpace(static_cast<unsigned char>(bytes[at]))) ++at;
-    next_ = at;
-    const std::size_t run = at - start;
+    next_ = wordEnd(buffer_.data(), start, size_);
+    const std::size_t run = next_ - start;
     if (length < capacity) {
       std::memcpy(buffer + length, buffer_.data() + start, std::min(run, capacity - length));
     }
     length += run;
   } while (next_ == size_ && fill());
   return length;
+}
+
+std::optional<ConsoleInput::BufferedCommand> ConsoleInput::peekBufferedCommand() const {
+  const char* const bytes = buffer_.data();
+  const std::size_t command = spaceEnd(bytes, next_, size_);
+  const std::size_t word = spaceEnd(bytes, command + 1, size_);
+  if (word >= size_) return std::nullopt;
+  const std::size_t end = wordEnd(bytes, word, size_);
+  if (end == size_) return std::nullopt;
+  return BufferedCommand{static_cast<unsigned char>(bytes[command]),
+                         std::string_view(bytes + word, end - word), end - next_};
 }
 
 bool ConsoleInput::skipLine() {

@@ -3,9 +3,11 @@
 #define WEBPAGES_CONSOLE_CONSOLE_INPUT_H_
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <optional>
 #include <streambuf>
+#include <string_view>
 
 #include "console/console_output.h"
 
@@ -57,6 +59,25 @@ class ConsoleInput {
   // word is taken and dropped. Returns the whole word's length, or
   // std::nullopt when the input ended before the word began.
   std::optional<std::size_t> readWord(char* buffer, std::size_t capacity);
+
+  // A command byte and the word after it, as they lie in the buffer.
+  struct BufferedCommand {
+    int command;            // as readCommand() returns it
+    std::string_view word;  // the whole word; valid until the buffer is next filled
+    std::size_t length;     // the bytes up to the word's end, for skip()
+  };
+
+  // Returns the command and word that readCommand() and then readWord()
+  // would take, without taking them, when both lie whole in the buffer: the
+  // word ends at white space before the buffer does, so reading them would
+  // not wait. Returns std::nullopt otherwise.
+  std::optional<BufferedCommand> peekBufferedCommand() const;
+
+  // Takes `count` buffered bytes. REQUIRES: count <= the bytes buffered
+  void skip(std::size_t count) {
+    assert(count <= size_ - next_);
+    next_ += count;
+  }
 
   // Takes bytes up to and including the next line feed. Returns false if the
   // input ended first.

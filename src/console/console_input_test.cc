@@ -59,6 +59,51 @@ TEST(ConsoleInputTest, ReadWordTakesBytesUpToWhiteSpace) {
   }
 }
 
+TEST(ConsoleInputTest, PeekBufferedCommandSeesWhatTheReadsWouldTake) {
+  const struct {
+    std::string input;
+    bool whole;  // the command and its word lie whole in the buffer
+    int command;
+    std::string word;
+  } cases[] = {
+      {"m abc\nq", true, 'm', "abc"},
+      {" \t\nw\r\n\vx y", true, 'w', "x"},
+      {"mabc ", true, 'm', "abc"},
+      {"p\nq\n", true, 'p', "q"},
+      {std::string("m a\0b\n", 6), true, 'm', std::string("a\0b", 3)},
+      {"m abc", false, 0, ""},  // more of the word may come
+      {"m  \n", false, 0, ""},
+      {"m", false, 0, ""},
+      {" \n", false, 0, ""},
+      {"", false, 0, ""},
+  };
+  for (const auto& c : cases) {
+    StringConsole peeked(c.input);
+    peeked.in().peek();  // fills the buffer
+    const auto next = peeked.in().peekBufferedCommand();
+    ASSERT_EQ(next.has_value(), c.whole) << c.input;
+    if (!next) continue;
+    EXPECT_EQ(next->command, c.command) << c.input;
+    EXPECT_EQ(next->word, c.word) << c.input;
+    // skip() leaves the input where the reads leave it.
+    StringConsole read(c.input);
+    std::string word(16, '#');
+    EXPECT_EQ(read.in().readCommand(), c.command) << c.input;
+    EXPECT_EQ(read.in().readWord(word.data(), word.size()), c.word.size()) << c.input;
+    peeked.in().skip(next->length);
+    EXPECT_EQ(peeked.unread(), read.unread()) << c.input;
+  }
+}
+
+TEST(ConsoleInputTest, PeekBufferedCommandSeesOnlyTheBuffer) {
+  // Given a byte at a time, the buffer never holds a word and its end.
+  StringConsole console("m abc\n", 1);
+  for (int c = console.in().peek(); c != ConsoleInput::kEnd; c = console.in().peek()) {
+    EXPECT_FALSE(console.in().peekBufferedCommand().has_value()) << c;
+    console.in().get();
+  }
+}
+
 TEST(ConsoleInputTest, SkipLineTakesThroughTheLineFeed) {
   StringConsole console("abc def\nnext");
   EXPECT_TRUE(console.in().skipLine());

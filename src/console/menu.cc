@@ -46,6 +46,19 @@ void insert(WebPageList& list, std::string_view url, ConsoleOutput& out) {
   }
 }
 
+// Answers the query `command`, m or w, for a URL found at `position`.
+void answer(int command, std::int32_t position, ConsoleOutput& out) {
+  if (command == 'm') {
+    out.write(position >= 0 ? kSeen : kNotSeen);
+  } else if (position >= 0) {
+    out.write(kPositionBefore);
+    out.writeNumber(position);
+    out.write(kPositionAfter);
+  } else {
+    out.write(kNotInList);
+  }
+}
+
 // Carries out `command`, which takes `url` when takesUrl(command).
 void act(int command, std::string_view url, WebPageList& list, ConsoleOutput& out) {
   switch (command) {
@@ -56,19 +69,9 @@ void act(int command, std::string_view url, WebPageList& list, ConsoleOutput& ou
       list.remove(url);
       break;
     case 'm':
-      out.write(list.member(url) ? kSeen : kNotSeen);
+    case 'w':
+      answer(command, list.where(url), out);
       break;
-    case 'w': {
-      const std::int32_t position = list.where(url);
-      if (position >= 0) {
-        out.write(kPositionBefore);
-        out.writeNumber(position);
-        out.write(kPositionAfter);
-      } else {
-        out.write(kNotInList);
-      }
-      break;
-    }
     case 's':
       list.sort();
       break;
@@ -83,12 +86,45 @@ void act(int command, std::string_view url, WebPageList& list, ConsoleOutput& ou
   }
 }
 
+// Answers the run of m and w commands that lies whole in the input buffer,
+// writing what answering them one by one would write. Returns false if the
+// next command is not one of them; the serial path then reads it. Scripts
+// send long runs of queries, and searching many at once overlaps their
+// memory reads.
+bool answerBufferedQueries(ConsoleInput& in, ConsoleOutput& out, const WebPageList& list) {
+  constexpr std::size_t kMostQueries = 64;
+  std::array<char, kMostQueries> commands{};
+  std::array<std::string_view, kMostQueries> urls;
+  std::size_t count = 0;
+  for (; count < kMostQueries; ++count) {
+    const auto next = in.peekBufferedCommand();
+    if (!next || (next->command != 'm' && next->command != 'w') ||
+        next->word.size() > MAX_URL_LENGTH) {
+      break;
+    }
+    commands[count] = static_cast<char>(next->command);
+    urls[count] = urlText(next->word.data(), next->word.size());
+    in.skip(next->length);
+  }
+  if (count == 0) return false;
+  std::array<std::int32_t, kMostQueries> positions{};
+  list.whereAll(urls.data(), count, positions.data());
+  for (std::size_t i = 0; i < count; ++i) {
+    out.write(kMenuPrompt);
+    out.write(kUrlPrompt);
+    out.write("\n");
+    answer(commands[i], positions[i], out);
+  }
+  return true;
+}
+
 }  // namespace
 
 void runMenu(ConsoleInput& in, ConsoleOutput& out, WebPageList& list) {
   std::array<char, URL_BUFFER_SIZE> url_buffer{};
   int command = 'f';
   while (command != 'q' && !out.failed()) {
+    if (answerBufferedQueries(in, out, list)) continue;
     out.write(kMenuPrompt);
     command = in.readCommand();
     if (command == ConsoleInput::kEnd) {

@@ -57,6 +57,11 @@ TEST(MenuTest, AnswersEachCommand) {
        kUrl + kUrlTooLong + kPlain + listing({}) + kPlain},
       {"a long word is never read as commands", "m" + k999 + "qqq p q",
        kUrl + kUrlTooLong + kPlain + listing({}) + kPlain},
+      {"a too long URL among queries", "i a m a w a m " + k999 + "v w a m b q",
+       kUrl + kUrl + kSeen + kUrl + positionAnswer(0) + kUrl + kUrlTooLong + kUrl +
+           positionAnswer(0) + kUrl + kNotSeen + kPlain},
+      {"queries ended by the end of input", "i a m a w a",
+       kUrl + kUrl + kSeen + kUrl + positionAnswer(0) + kAtEnd},
       {"too long at the end of input", "i" + k999 + "vv", kUrl + kUrlTooLong + kAtEnd},
       {"NUL ends a URL's text", std::string("ia\0b m a q", 10), kUrl + kUrl + kSeen + kPlain},
       {"NUL counts toward the length", "i" + std::string("a\0", 2) + std::string(998, 'b') + " p q",
@@ -69,8 +74,49 @@ TEST(MenuTest, AnswersEachCommand) {
       {"a URL ended by the end of input counts", "i a m a", kUrl + kUrl + kSeen + kAtEnd},
   };
   for (const auto& c : cases) {
+    // Given whole, runs of queries are answered together; a byte at a time,
+    // one by one.
+    for (const std::size_t chunk : {ChunkedStringBuf::kWhole, std::size_t{1}}) {
+      WebPageList list;
+      EXPECT_EQ(runMenuOn(c.input, list, chunk), c.output) << c.name << ", chunk " << chunk;
+    }
+  }
+}
+
+TEST(MenuTest, RunsOfQueriesAnswerAsOneByOne) {
+  // Pages 0 to 9 hold u0 to u9, then u0 again, then u3 goes.
+  std::string setup;
+  for (int i = 0; i < 10; ++i) setup += "i u" + std::to_string(i) + "\n";
+  setup += "i u0\nd u3\n";
+  std::string expected;
+  for (int i = 0; i < 12; ++i) expected += kUrl;
+  // 150 queries, more than one run holds, over stored, deleted and absent
+  // URLs, with other commands between some of them.
+  std::string queries;
+  for (int i = 0; i < 150; ++i) {
+    const int page = i % 12;  // 10 and 11 are absent
+    const std::string url = "u" + std::to_string(page);
+    const bool stored = page < 10 && page != 3;
+    if (i % 2 == 0) {
+      queries += "m " + url + "\n";
+      expected += kUrl + (stored ? kSeen : kNotSeen);
+    } else {
+      queries += "w\t" + url + "\r\n";
+      // u0's last copy is at 9 once u3 has gone; pages after u3 moved up.
+      const std::int32_t position = page == 0 ? 9 : page < 3 ? page : page - 1;
+      expected += kUrl + (stored ? positionAnswer(position) : kNotInList);
+    }
+    if (i % 37 == 36) {
+      queries += "x\n";
+      expected += kPlain + kUnknownCommand;
+    }
+  }
+  queries += "q\n";
+  expected += kPlain;
+  for (const std::size_t chunk :
+       {ChunkedStringBuf::kWhole, std::size_t{1}, std::size_t{7}, std::size_t{100}}) {
     WebPageList list;
-    EXPECT_EQ(runMenuOn(c.input, list), c.output) << c.name;
+    EXPECT_EQ(runMenuOn(setup + queries, list, chunk), expected) << "chunk " << chunk;
   }
 }
 

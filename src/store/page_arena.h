@@ -2,6 +2,7 @@
 #ifndef WEBPAGES_STORE_PAGE_ARENA_H_
 #define WEBPAGES_STORE_PAGE_ARENA_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -37,6 +38,17 @@ class PageArena {
     std::uint16_t length = 0;
     std::memcpy(&length, record, sizeof length);
     return std::string_view(record + sizeof length, length);
+  }
+
+  // Reads the bytes where the record of `handle` begins, and where it would
+  // end if its text had `size` bytes, and returns a value made of them. A
+  // caller that keeps the value from being optimised away has those cache
+  // lines on their way before it compares the text.
+  unsigned touch(Handle handle, std::size_t size) const {
+    const char* block = blocks_[handle >> kBlockBits].get();
+    const std::size_t start = handle & (kBlockSize - 1);
+    const std::size_t end = std::min(start + sizeof(std::uint16_t) + size, kBlockSize) - 1;
+    return static_cast<unsigned char>(block[start]) ^ static_cast<unsigned char>(block[end]);
   }
 
   // The bytes taken by texts and their lengths.

@@ -148,6 +148,47 @@ std::int32_t WebPageList::where(std::string_view url) const {
   return cell.key == kEmptyKey ? -1 : positionOf(cell.key & kSlotMask);
 }
 
+void WebPageList::whereAll(const std::string_view* urls, std::size_t count,
+                           std::int32_t* positions) const {
+  if (index_.empty()) {
+    std::fill(positions, positions + count, -1);
+    return;
+  }
+  // In a big list nearly every search misses the caches twice, once for its
+  // cell and once for its text. One search has to wait for each miss in
+  // turn; a group of them, each step done for all in a tight loop of
+  // independent reads, waits for each kind about once.
+  constexpr std::size_t kGroup = 32;
+  const std::size_t mask = index_.size() - 1;
+  for (std::size_t first = 0; first < count; first += kGroup) {
+    const std::size_t n = std::min(kGroup, count - first);
+    const std::string_view* const group = urls + first;
+    std::uint32_t hashes[kGroup];
+    for (std::size_t i = 0; i < n; ++i) hashes[i] = hashOf(group[i]);
+    unsigned read = 0;
+    for (std::size_t i = 0; i < n; ++i) read ^= index_[hashes[i] & mask].key;
+    PageArena::Handle texts[kGroup];
+    for (std::size_t i = 0; i < n; ++i) {
+      std::size_t at = hashes[i] & mask;
+      while (index_[at].key != kEmptyKey && ((index_[at].key ^ hashes[i]) & ~kSlotMask) != 0) {
+        at = (at + 1) & mask;
+      }
+      texts[i] = index_[at].text;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      if (texts[i] != PageArena::kNoHandle) read ^= arena_.touch(texts[i], group[i].size());
+    }
+    // The reads above only bring memory into the caches; the volatile store
+    // keeps the compiler from dropping them.
+    volatile unsigned keep = read;
+    static_cast<void>(keep);
+    for (std::size_t i = 0; i < n; ++i) {
+      const Cell cell = index_[findCell(WebPage(group[i]), hashes[i])];
+      positions[first + i] = cell.key == kEmptyKey ? -1 : positionOf(cell.key & kSlotMask);
+    }
+  }
+}
+
 void WebPageList::sort() {
   packSlots();
   if (slots_.empty()) return;

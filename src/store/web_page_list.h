@@ -71,6 +71,11 @@ class WebPageList {
   // is not in the list.
   std::int32_t where(std::string_view url) const;
 
+  // Stores where(urls[i]) in positions[i] for each of the `count` URLs.
+  // Searches many URLs faster than where() does one by one in a list too
+  // big for the caches, as the reads of many searches overlap.
+  void whereAll(const std::string_view* urls, std::size_t count, std::int32_t* positions) const;
+
   // Orders the pages by their URLs, compared as WebPage::operator< does.
   // Equal URLs keep their relative order. O(n log n); never fails.
   void sort();

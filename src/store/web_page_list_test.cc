@@ -126,6 +126,39 @@ std::int32_t modelWhere(const std::vector<std::string>& model, const std::string
   return found == model.rend() ? -1 : static_cast<std::int32_t>(model.rend() - found - 1);
 }
 
+// What where() answers for each of `urls`, and what whereAll() answers.
+std::vector<std::int32_t> wheresOf(const WebPageList& list, const std::vector<std::string>& urls) {
+  std::vector<std::int32_t> positions;
+  positions.reserve(urls.size());
+  for (const std::string& url : urls) positions.push_back(list.where(url));
+  return positions;
+}
+std::vector<std::int32_t> whereAllOf(const WebPageList& list,
+                                     const std::vector<std::string>& urls) {
+  const std::vector<std::string_view> views(urls.begin(), urls.end());
+  std::vector<std::int32_t> positions(urls.size(), -2);
+  list.whereAll(views.data(), views.size(), positions.data());
+  return positions;
+}
+
+TEST(WebPageListTest, WhereAllAnswersAsWhere) {
+  EXPECT_EQ(whereAllOf(WebPageList(), {"", "a"}), (std::vector<std::int32_t>{-1, -1}));
+  // More URLs than one group of searches, stored, absent and repeated.
+  std::vector<std::string> stored;
+  std::vector<std::string> probes = {"", "absent"};
+  for (int i = 0; i < 100; ++i) {
+    stored.push_back("http://h" + std::to_string(i) + ".org/" + std::string(i, 'p'));
+    probes.push_back(stored.back());
+    probes.push_back(stored.back() + "/");
+  }
+  const auto list = listOf(stored);
+  list->insert(stored[5]);
+  list->remove(stored[50]);
+  EXPECT_EQ(whereAllOf(*list, probes), wheresOf(*list, probes));
+  EXPECT_EQ(whereAllOf(*list, {stored[5], stored[50], stored[51]}),
+            (std::vector<std::int32_t>{99, -1, 50}));
+}
+
 // Random inserts, removes and sorts over few distinct URLs, so that copies
 // of one URL stand at several positions, checked against a plain vector.
 TEST(WebPageListTest, AgreesWithAPlainModelUnderRandomOperations) {
@@ -152,6 +185,8 @@ TEST(WebPageListTest, AgreesWithAPlainModelUnderRandomOperations) {
         ASSERT_EQ(list.where(probe), modelWhere(model, probe))
             << "seed " << seed << " step " << step << " url " << probe;
       }
+      ASSERT_EQ(whereAllOf(list, urls), wheresOf(list, urls))
+          << "seed " << seed << " step " << step;
     }
     EXPECT_EQ(urlsOf(list), model) << "seed " << seed;
   }
@@ -205,6 +240,11 @@ TEST(WebPageListTest, ManyDistinctUrlsAgreeWithAPlainModel) {
       if (at >= 0) model.erase(model.begin() + at);
     }
     ASSERT_EQ(list.where(url), modelWhere(model, url)) << "step " << step << " url " << url;
+    if (step % 1000 == 999) {
+      std::vector<std::string> probes;
+      for (int i = 0; i < 3100; i += 7) probes.push_back("http://h" + std::to_string(i) + ".org/");
+      ASSERT_EQ(whereAllOf(list, probes), wheresOf(list, probes)) << "step " << step;
+    }
     if (step % 5000 == 4999) {
       list.sort();
       std::stable_sort(model.begin(), model.end());
