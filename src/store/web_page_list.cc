@@ -1,6 +1,7 @@
 #include "store/web_page_list.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstring>
 #include <new>
@@ -163,11 +164,11 @@ void WebPageList::whereAll(const std::string_view* urls, std::size_t count,
   for (std::size_t first = 0; first < count; first += kGroup) {
     const std::size_t n = std::min(kGroup, count - first);
     const std::string_view* const group = urls + first;
-    std::uint32_t hashes[kGroup];
+    std::array<std::uint32_t, kGroup> hashes{};
     for (std::size_t i = 0; i < n; ++i) hashes[i] = hashOf(group[i]);
     unsigned read = 0;
     for (std::size_t i = 0; i < n; ++i) read ^= index_[hashes[i] & mask].key;
-    PageArena::Handle texts[kGroup];
+    std::array<PageArena::Handle, kGroup> texts{};
     for (std::size_t i = 0; i < n; ++i) {
       std::size_t at = hashes[i] & mask;
       while (index_[at].key != kEmptyKey && ((index_[at].key ^ hashes[i]) & ~kSlotMask) != 0) {
