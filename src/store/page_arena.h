@@ -40,15 +40,19 @@ class PageArena {
     return std::string_view(record + sizeof length, length);
   }
 
-  // Reads the bytes where the record of `handle` begins, and where it would
-  // end if its text had `size` bytes, and returns a value made of them. A
-  // caller that keeps the value from being optimised away has those cache
-  // lines on their way before it compares the text.
-  unsigned touch(Handle handle, std::size_t size) const {
-    const char* block = blocks_[handle >> kBlockBits].get();
+  // Reads the byte where the record of `handle` begins, and the one where
+  // it would end if its text had `size` bytes, so that their cache lines
+  // are on their way before a comparison needs them. The second byte may
+  // lie past the record and never have been written; a volatile unsigned
+  // char may hold any byte, and it keeps the reads from being dropped.
+  void touch(Handle handle, std::size_t size) const {
+    const auto* block = reinterpret_cast<const unsigned char*>(blocks_[handle >> kBlockBits].get());
     const std::size_t start = handle & (kBlockSize - 1);
-    const std::size_t end = std::min(start + sizeof(std::uint16_t) + size, kBlockSize) - 1;
-    return static_cast<unsigned char>(block[start]) ^ static_cast<unsigned char>(block[end]);
+    const volatile unsigned char first = block[start];
+    const volatile unsigned char last =
+        block[std::min(start + sizeof(std::uint16_t) + size, kBlockSize) - 1];
+    static_cast<void>(first);
+    static_cast<void>(last);
   }
 
   // The bytes taken by texts and their lengths.

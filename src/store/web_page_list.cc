@@ -166,8 +166,12 @@ void WebPageList::whereAll(const std::string_view* urls, std::size_t count,
     const std::string_view* const group = urls + first;
     std::array<std::uint32_t, kGroup> hashes{};
     for (std::size_t i = 0; i < n; ++i) hashes[i] = hashOf(group[i]);
-    unsigned read = 0;
-    for (std::size_t i = 0; i < n; ++i) read ^= index_[hashes[i] & mask].key;
+    // The volatile store keeps these reads, made only to bring the cells
+    // into the caches, from being dropped.
+    std::uint32_t keys = 0;
+    for (std::size_t i = 0; i < n; ++i) keys ^= index_[hashes[i] & mask].key;
+    volatile std::uint32_t keep = keys;
+    static_cast<void>(keep);
     std::array<PageArena::Handle, kGroup> texts{};
     for (std::size_t i = 0; i < n; ++i) {
       std::size_t at = hashes[i] & mask;
@@ -177,12 +181,8 @@ void WebPageList::whereAll(const std::string_view* urls, std::size_t count,
       texts[i] = index_[at].text;
     }
     for (std::size_t i = 0; i < n; ++i) {
-      if (texts[i] != PageArena::kNoHandle) read ^= arena_.touch(texts[i], group[i].size());
+      if (texts[i] != PageArena::kNoHandle) arena_.touch(texts[i], group[i].size());
     }
-    // The reads above only bring memory into the caches; the volatile store
-    // keeps the compiler from dropping them.
-    volatile unsigned keep = read;
-    static_cast<void>(keep);
     for (std::size_t i = 0; i < n; ++i) {
       const Cell cell = index_[findCell(WebPage(group[i]), hashes[i])];
       positions[first + i] = cell.key == kEmptyKey ? -1 : positionOf(cell.key & kSlotMask);
