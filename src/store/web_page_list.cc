@@ -145,8 +145,7 @@ bool WebPageList::startCounting() {
 
 std::int32_t WebPageList::where(std::string_view url) const {
   if (index_.empty()) return -1;
-  const Cell cell = index_[findCell(WebPage(url), hashOf(url))];
-  return cell.key == kEmptyKey ? -1 : positionOf(cell.key & kSlotMask);
+  return positionOfUrl(url, hashOf(url));
 }
 
 void WebPageList::whereAll(const std::string_view* urls, std::size_t count,
@@ -184,8 +183,7 @@ void WebPageList::whereAll(const std::string_view* urls, std::size_t count,
       if (texts[i] != PageArena::kNoHandle) arena_.touch(texts[i], group[i].size());
     }
     for (std::size_t i = 0; i < n; ++i) {
-      const Cell cell = index_[findCell(WebPage(group[i]), hashes[i])];
-      positions[first + i] = cell.key == kEmptyKey ? -1 : positionOf(cell.key & kSlotMask);
+      positions[first + i] = positionOfUrl(group[i], hashes[i]);
     }
   }
 }

@@ -166,6 +166,12 @@ class WebPageList {
     return dead_ == 0 ? static_cast<std::int32_t>(slot) : live_.sumBefore(slot);
   }
 
+  // where() for `url`, whose hash is `hash`. REQUIRES: the index is allocated
+  std::int32_t positionOfUrl(std::string_view url, std::uint32_t hash) const {
+    const Cell cell = index_[findCell(WebPage(url), hash)];
+    return cell.key == kEmptyKey ? -1 : positionOf(cell.key & kSlotMask);
+  }
+
   // Moves the live slots to the front, in order, dropping the dead ones.
   // The index and the copy links are stale until reindex(). Never fails.
   void packSlots();
