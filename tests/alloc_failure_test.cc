@@ -108,7 +108,7 @@ struct Outcome {
 
 Outcome runWithFaults(const Script& script, long fail_at, bool from_then_on) {
   // Everything the harness needs is allocated before the plan is armed.
-  std::stringbuf input(script.input);
+  ChunkedStringBuf input(script.input, ChunkedStringBuf::kWhole);
   StringSink output(4 << 20);
   std::ostringstream err;
   Outcome outcome{};

@@ -49,7 +49,7 @@ TEST(ProgramTest, EndOfInputEndsCleanly) {
   } cases[] = {
       {"", kCountPrompt + "\n", false},
       {"0\n", kCountPrompt + kCountPrompt + "\n", false},
-      {"junk", kCountPrompt + "\n", false},
+      {"junk", kCountPrompt + kCountPrompt + "\n", false},
       {"3", kCountPrompt + kMenuPrompt + "\n", true},
       {"3 i", kCountPrompt + kMenuPrompt + kUrlPrompt + "\n", true},
   };

@@ -76,9 +76,10 @@ std::string referenceSession(const std::string& input, const std::string& page_f
     }
     if (at == input.size()) return out + "\n";
     if (digit(input[at], 10) < 0) {
+      // The rest of the line goes, and the prompt comes again, even when
+      // the input ends in that line.
       const std::size_t line_end = input.find('\n', at);
-      if (line_end == std::string::npos) return out + "\n";
-      at = line_end + 1;
+      at = line_end == std::string::npos ? input.size() : line_end + 1;
       continue;
     }
     int base = 10;

@@ -14,6 +14,7 @@
 
 #include "console/console_input.h"
 #include "console/console_output.h"
+#include "console/input_source.h"
 #include "store/web_page_list.h"
 
 namespace webpages::testing {
@@ -52,34 +53,41 @@ struct StringWriter {
 
 // Gives `text` `chunk` bytes at a time, as a pipe gives what has been
 // written into it so far: a reader that has taken a chunk has to wait for
-// the next one.
-class ChunkedStringBuf : public std::streambuf {
+// the next one. After the text, reads fail with `error`, or the input ends
+// when it is 0.
+class ChunkedStringBuf : public InputSource {
  public:
   static constexpr std::size_t kWhole = SIZE_MAX;
   // REQUIRES: chunk > 0
-  ChunkedStringBuf(std::string text, std::size_t chunk) : text_(std::move(text)), chunk_(chunk) {}
+  ChunkedStringBuf(std::string text, std::size_t chunk, int error = 0)
+      : text_(std::move(text)), chunk_(chunk), error_at_end_(error) {}
 
  protected:
-  int_type underflow() override {
-    if (next_ == text_.size()) return traits_type::eof();
-    char* const begin = text_.data() + next_;
-    const std::size_t size = std::min(chunk_, text_.size() - next_);
-    setg(begin, begin, begin + size);
-    next_ += size;
-    return traits_type::to_int_type(*begin);
+  std::streamsize xsgetn(char* bytes, std::streamsize size) override {
+    if (next_ == text_.size()) {
+      setError(error_at_end_);
+      return 0;
+    }
+    const std::size_t given =
+        std::min({chunk_, text_.size() - next_, static_cast<std::size_t>(size)});
+    text_.copy(bytes, given, next_);
+    next_ += given;
+    return static_cast<std::streamsize>(given);
   }
 
  private:
   std::string text_;
   std::size_t chunk_;
+  int error_at_end_;
   std::size_t next_ = 0;  // the first byte not yet given
 };
 
 // Console input and output over strings.
 class StringConsole {
  public:
-  explicit StringConsole(const std::string& input, std::size_t chunk = ChunkedStringBuf::kWhole)
-      : input_(input, chunk), output_(out_buffer_), console_input_(input_, output_) {}
+  explicit StringConsole(const std::string& input, std::size_t chunk = ChunkedStringBuf::kWhole,
+                         int error = 0)
+      : input_(input, chunk, error), output_(out_buffer_), console_input_(input_, output_) {}
 
   ConsoleInput& in() { return console_input_; }
   ConsoleOutput& out() { return output_; }

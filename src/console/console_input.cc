@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <string>
 
 namespace webpages {
 
@@ -32,19 +31,9 @@ std::size_t spaceEnd(const char* bytes, std::size_t at, std::size_t size) {
 
 bool ConsoleInput::fill() {
   if (ended_) return false;
-  std::streamsize available = in_->in_avail();
-  if (available <= 0) {
-    out_->flush();
-    if (in_->sgetc() == std::char_traits<char>::eof()) {
-      ended_ = true;
-      return false;
-    }
-    available = in_->in_avail();
-  }
-  // The stream buffer holds `available` bytes, or the device has them
-  // ready, so taking them does not wait.
+  out_->flush();
   const std::streamsize got =
-      in_->sgetn(buffer_.data(), std::min(available, static_cast<std::streamsize>(buffer_.size())));
+      out_->failed() ? 0 : in_->sgetn(buffer_.get(), static_cast<std::streamsize>(kBufferSize));
   if (got <= 0) {
     ended_ = true;
     return false;
@@ -57,7 +46,7 @@ bool ConsoleInput::fill() {
 int ConsoleInput::skipWhiteSpace() {
   int c = peek();
   while (c != kEnd && isWhiteSpace(c)) {
-    next_ = spaceEnd(buffer_.data(), next_, size_);
+    next_ = spaceEnd(buffer_.get(), next_, size_);
     c = peek();
   }
   return c;
@@ -74,23 +63,28 @@ std::optional<std::size_t> ConsoleInput::readWord(char* buffer, std::size_t capa
   std::size_t length = 0;
   do {
     const std::size_t start = next_;
-    next_ = wordEnd(buffer_.data(), start, size_);
+    next_ = wordEnd(buffer_.get(), start, size_);
     const std::size_t run = next_ - start;
     if (length < capacity) {
-      std::memcpy(buffer + length, buffer_.data() + start, std::min(run, capacity - length));
+      std::memcpy(buffer + length, buffer_.get() + start, std::min(run, capacity - length));
     }
     length += run;
   } while (next_ == size_ && fill());
   return length;
 }
 
-std::optional<ConsoleInput::BufferedCommand> ConsoleInput::peekBufferedCommand() const {
-  const char* const bytes = buffer_.data();
+std::optional<ConsoleInput::BufferedCommand> ConsoleInput::peekBufferedCommand(
+    std::string_view commands, std::size_t longest_word) const {
+  const char* const bytes = buffer_.get();
   const std::size_t command = spaceEnd(bytes, next_, size_);
+  if (command == size_ || commands.find(bytes[command]) == std::string_view::npos) {
+    return std::nullopt;
+  }
   const std::size_t word = spaceEnd(bytes, command + 1, size_);
-  if (word >= size_) return std::nullopt;
-  const std::size_t end = wordEnd(bytes, word, size_);
-  if (end == size_) return std::nullopt;
+  // A word that reaches `limit` is too long or may go on past the buffer.
+  const std::size_t limit = word + std::min(size_ - word, longest_word + 1);
+  const std::size_t end = wordEnd(bytes, word, limit);
+  if (end == limit) return std::nullopt;
   return BufferedCommand{static_cast<unsigned char>(bytes[command]),
                          std::string_view(bytes + word, end - word), end - next_};
 }

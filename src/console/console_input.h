@@ -2,14 +2,14 @@
 #ifndef WEBPAGES_CONSOLE_CONSOLE_INPUT_H_
 #define WEBPAGES_CONSOLE_CONSOLE_INPUT_H_
 
-#include <array>
 #include <cassert>
 #include <cstddef>
+#include <memory>
 #include <optional>
-#include <streambuf>
 #include <string_view>
 
 #include "console/console_output.h"
+#include "console/input_source.h"
 
 namespace webpages {
 
@@ -17,20 +17,23 @@ namespace webpages {
 // feed and carriage return.
 constexpr bool isWhiteSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// Reads bytes from a stream buffer into a block buffer of its own. Before a
-// read that would have to wait for the device (nothing is buffered, here or
-// in the stream buffer) it flushes `out`, so every prompt is on screen before
-// the program waits, while buffered input costs no flush. End of input is
-// final: once met, every later read reports it, even on a terminal where more
-// could be typed. Neither `in` nor `out` is owned; both must outlive this
-// object.
+// Reads bytes from an input source into a block buffer of its own. Before
+// each read of the source, which may wait, it flushes `out`, so every prompt
+// is on screen before the program waits, while buffered input costs no
+// flush. Once `out` has failed, nothing more is read. The end of input is
+// final: once met, every later read reports it, even on a terminal where
+// more could be typed. A failed read of the source ends the input the same
+// way, and error() tells why. Neither `in` nor `out` is owned; both must
+// outlive this object.
 class ConsoleInput {
  public:
   // What the reads return at the end of input.
   static constexpr int kEnd = -1;
   static constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
 
-  ConsoleInput(std::streambuf& in, ConsoleOutput& out) : in_(&in), out_(&out) {}
+  // Throws std::bad_alloc if there is no memory for the buffer.
+  ConsoleInput(InputSource& in, ConsoleOutput& out)
+      : in_(&in), out_(&out), buffer_(std::make_unique<char[]>(kBufferSize)) {}
   ConsoleInput(const ConsoleInput&) = delete;
   ConsoleInput& operator=(const ConsoleInput&) = delete;
 
@@ -68,10 +71,15 @@ class ConsoleInput {
   };
 
   // Returns the command and word that readCommand() and then readWord()
-  // would take, without taking them, when both lie whole in the buffer: the
-  // word ends at white space before the buffer does, so reading them would
-  // not wait. Returns std::nullopt otherwise.
-  std::optional<BufferedCommand> peekBufferedCommand() const;
+  // would take, without taking them, when the command is one of `commands`,
+  // the word has at most `longest_word` bytes, and both lie whole in the
+  // buffer with white space after the word, so that reading them would not
+  // wait. Returns std::nullopt otherwise. Looks at the white space before the
+  // command and the word and at most `longest_word` + 1 bytes of the word,
+  // so that a caller that then reads the command the usual way does work in
+  // proportion to the bytes it takes, whatever they are.
+  std::optional<BufferedCommand> peekBufferedCommand(std::string_view commands,
+                                                     std::size_t longest_word) const;
 
   // Takes `count` buffered bytes. REQUIRES: count <= the bytes buffered
   void skip(std::size_t count) {
@@ -83,17 +91,22 @@ class ConsoleInput {
   // input ended first.
   bool skipLine();
 
+  // The errno value of the read that ended the input, or 0 when the input
+  // has not ended or ended normally.
+  int error() const { return in_->error(); }
+
  private:
-  // Refills the empty buffer with what the stream buffer has, waiting for
-  // at least one byte. Returns false at the end of input.
+  // Flushes the output and refills the empty buffer with one read of the
+  // source, which waits for at least one byte. Returns false at the end of
+  // input, after a failed read, or when the output has failed.
   bool fill();
 
-  std::streambuf* in_;
+  InputSource* in_;
   ConsoleOutput* out_;
   bool ended_ = false;
   std::size_t next_ = 0;  // the next unread byte of buffer_
   std::size_t size_ = 0;  // the bytes of buffer_ in use
-  std::array<char, kBufferSize> buffer_{};
+  std::unique_ptr<char[]> buffer_;
 };
 
 }  // namespace webpages

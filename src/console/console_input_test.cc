@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -60,9 +61,10 @@ TEST(ConsoleInputTest, ReadWordTakesBytesUpToWhiteSpace) {
 }
 
 TEST(ConsoleInputTest, PeekBufferedCommandSeesWhatTheReadsWouldTake) {
+  // Commands m, w and p are wanted, with words of at most 5 bytes.
   const struct {
     std::string input;
-    bool whole;  // the command and its word lie whole in the buffer
+    bool whole;  // a wanted command and its word lie whole in the buffer
     int command;
     std::string word;
   } cases[] = {
@@ -71,6 +73,10 @@ TEST(ConsoleInputTest, PeekBufferedCommandSeesWhatTheReadsWouldTake) {
       {"mabc ", true, 'm', "abc"},
       {"p\nq\n", true, 'p', "q"},
       {std::string("m a\0b\n", 6), true, 'm', std::string("a\0b", 3)},
+      {"m abcde\n", true, 'm', "abcde"},
+      {"m abcdef\n", false, 0, ""},  // too long
+      {"x abc\n", false, 0, ""},     // not wanted
+      {"mmmmmmmmmmmm", false, 0, ""},
       {"m abc", false, 0, ""},  // more of the word may come
       {"m  \n", false, 0, ""},
       {"m", false, 0, ""},
@@ -80,7 +86,7 @@ TEST(ConsoleInputTest, PeekBufferedCommandSeesWhatTheReadsWouldTake) {
   for (const auto& c : cases) {
     StringConsole peeked(c.input);
     peeked.in().peek();  // fills the buffer
-    const auto next = peeked.in().peekBufferedCommand();
+    const auto next = peeked.in().peekBufferedCommand("mwp", 5);
     ASSERT_EQ(next.has_value(), c.whole) << c.input;
     if (!next) continue;
     EXPECT_EQ(next->command, c.command) << c.input;
@@ -99,7 +105,7 @@ TEST(ConsoleInputTest, PeekBufferedCommandSeesOnlyTheBuffer) {
   // Given a byte at a time, the buffer never holds a word and its end.
   StringConsole console("m abc\n", 1);
   for (int c = console.in().peek(); c != ConsoleInput::kEnd; c = console.in().peek()) {
-    EXPECT_FALSE(console.in().peekBufferedCommand().has_value()) << c;
+    EXPECT_FALSE(console.in().peekBufferedCommand("m", 5).has_value()) << c;
     console.in().get();
   }
 }
@@ -114,7 +120,7 @@ TEST(ConsoleInputTest, SkipLineTakesThroughTheLineFeed) {
 
 // Delivers its input in chunks, as a terminal delivers lines, and records
 // what the output held each time the reader had to wait for a chunk.
-class ChunkedInput : public std::streambuf {
+class ChunkedInput : public InputSource {
  public:
   ChunkedInput(std::vector<std::string> chunks, const std::stringbuf& output)
       : chunks_(std::move(chunks)), output_(output) {}
@@ -122,12 +128,13 @@ class ChunkedInput : public std::streambuf {
   std::vector<std::string> seen_at_wait;
 
  protected:
-  int_type underflow() override {
+  std::streamsize xsgetn(char* bytes, std::streamsize size) override {
     seen_at_wait.push_back(output_.str());
-    if (next_ == chunks_.size()) return traits_type::eof();
-    std::string& chunk = chunks_[next_++];
-    setg(chunk.data(), chunk.data(), chunk.data() + chunk.size());
-    return traits_type::to_int_type(chunk[0]);
+    if (next_ == chunks_.size()) return 0;
+    const std::string& chunk = chunks_[next_++];
+    EXPECT_LE(chunk.size(), static_cast<std::size_t>(size));
+    chunk.copy(bytes, chunk.size());
+    return static_cast<std::streamsize>(chunk.size());
   }
 
  private:
@@ -179,6 +186,38 @@ TEST(ConsoleInputTest, EndOfInputIsFinal) {
   EXPECT_EQ(in.peek(), ConsoleInput::kEnd);
   EXPECT_EQ(in.readCommand(), ConsoleInput::kEnd);
   EXPECT_EQ(input.seen_at_wait.size(), 2u);
+}
+
+TEST(ConsoleInputTest, AFailedReadEndsTheInputAndSaysWhy) {
+  // Two chunks arrive, then the device fails.
+  StringConsole console("m a", 2, EIO);
+  EXPECT_EQ(console.in().readCommand(), 'm');
+  std::string word(8, '#');
+  EXPECT_EQ(console.in().readWord(word.data(), word.size()), 1u);
+  EXPECT_EQ(word[0], 'a');
+  EXPECT_EQ(console.in().error(), EIO);
+  EXPECT_EQ(console.in().readCommand(), ConsoleInput::kEnd);
+  EXPECT_EQ(console.in().peek(), ConsoleInput::kEnd);
+
+  StringConsole ended("m a");
+  EXPECT_EQ(ended.unread(), "m a");
+  EXPECT_EQ(ended.in().error(), 0);
+}
+
+TEST(ConsoleInputTest, NothingIsReadOnceTheOutputHasFailed) {
+  std::stringbuf device;
+  ChunkedInput input({"ab", "c"}, device);
+  struct Full : std::streambuf {
+    int_type overflow(int_type) override {
+      errno = ENOSPC;
+      return traits_type::eof();
+    }
+  } full;
+  ConsoleOutput out(full);
+  ConsoleInput in(input, out);
+  out.write("prompt");
+  EXPECT_EQ(in.get(), ConsoleInput::kEnd);
+  EXPECT_TRUE(input.seen_at_wait.empty());
 }
 
 }  // namespace

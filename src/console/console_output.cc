@@ -6,9 +6,9 @@
 namespace webpages {
 
 void ConsoleOutput::writeLarge(std::string_view text) {
-  put(std::string_view(buffer_.data(), used_));
+  put(std::string_view(buffer_.get(), used_));
   used_ = 0;
-  if (text.size() > buffer_.size()) {
+  if (text.size() > kBufferSize) {
     put(text);
   } else {
     write(text);
@@ -22,7 +22,7 @@ void ConsoleOutput::writeNumber(std::int32_t value) {
 }
 
 void ConsoleOutput::flush() {
-  put(std::string_view(buffer_.data(), used_));
+  put(std::string_view(buffer_.get(), used_));
   used_ = 0;
   if (failed()) return;
   errno = 0;

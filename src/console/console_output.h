@@ -2,10 +2,10 @@
 #ifndef WEBPAGES_CONSOLE_CONSOLE_OUTPUT_H_
 #define WEBPAGES_CONSOLE_CONSOLE_OUTPUT_H_
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <streambuf>
 #include <string_view>
 
@@ -19,13 +19,15 @@ class ConsoleOutput {
  public:
   static constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
 
-  explicit ConsoleOutput(std::streambuf& out) : out_(&out) {}
+  // Throws std::bad_alloc if there is no memory for the buffer.
+  explicit ConsoleOutput(std::streambuf& out)
+      : out_(&out), buffer_(std::make_unique<char[]>(kBufferSize)) {}
   ConsoleOutput(const ConsoleOutput&) = delete;
   ConsoleOutput& operator=(const ConsoleOutput&) = delete;
 
   void write(std::string_view text) {
-    if (text.size() <= buffer_.size() - used_) {
-      std::memcpy(buffer_.data() + used_, text.data(), text.size());
+    if (text.size() <= kBufferSize - used_) {
+      std::memcpy(buffer_.get() + used_, text.data(), text.size());
       used_ += text.size();
     } else {
       writeLarge(text);
@@ -59,7 +61,7 @@ class ConsoleOutput {
   std::streambuf* out_;
   int error_ = 0;
   std::size_t used_ = 0;
-  std::array<char, kBufferSize> buffer_{};
+  std::unique_ptr<char[]> buffer_;
 };
 
 }  // namespace webpages

@@ -18,8 +18,10 @@ std::optional<std::int32_t> promptPageCount(ConsoleInput& in, ConsoleOutput& out
       case WholeNumber::Kind::kOutOfRange:
         break;
       case WholeNumber::Kind::kNoNumber:
-        if (in.skipLine()) break;
-        [[fallthrough]];
+        // Even when the input ends in the dropped line, the prompt comes
+        // again first, as after any dropped answer.
+        in.skipLine();
+        break;
       case WholeNumber::Kind::kEnd:
         out.write("\n");
         return std::nullopt;

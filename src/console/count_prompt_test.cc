@@ -39,7 +39,8 @@ TEST(CountPromptTest, AsksUntilACountFromOneToTheMaximum) {
       {"4294967297 3", 3, prompts(2), ""},   // 2^32 + 1 is not read as 1
       {"", std::nullopt, prompts(1) + "\n", ""},
       {"0\n", std::nullopt, prompts(2) + "\n", ""},
-      {"abc", std::nullopt, prompts(1) + "\n", ""},
+      {"abc", std::nullopt, prompts(2) + "\n", ""},  // dropped, then the end
+      {"abc\n", std::nullopt, prompts(2) + "\n", ""},
       {"-", std::nullopt, prompts(1) + "\n", ""},
   };
   for (const auto& c : cases) {

@@ -97,11 +97,8 @@ bool answerBufferedQueries(ConsoleInput& in, ConsoleOutput& out, const WebPageLi
   std::array<std::string_view, kMostQueries> urls;
   std::size_t count = 0;
   for (; count < kMostQueries; ++count) {
-    const auto next = in.peekBufferedCommand();
-    if (!next || (next->command != 'm' && next->command != 'w') ||
-        next->word.size() > MAX_URL_LENGTH) {
-      break;
-    }
+    const auto next = in.peekBufferedCommand("mw", MAX_URL_LENGTH);
+    if (!next) break;
     commands[count] = static_cast<char>(next->command);
     urls[count] = urlText(next->word.data(), next->word.size());
     in.skip(next->length);

@@ -1,23 +1,28 @@
 #include "console/session.h"
 
-#include <cstring>
-#include <ostream>
-
 #include "console/count_prompt.h"
 #include "console/menu.h"
+#include "console/messages.h"
 
 namespace webpages {
 
 int runSession(ConsoleInput& in, ConsoleOutput& out, WebPageList& list,
                const std::function<void(std::int32_t)>& seed, std::ostream& err) {
-  if (const std::optional<std::int32_t> count = promptPageCount(in, out)) {
+  const std::optional<std::int32_t> count = promptPageCount(in, out);
+  if (count && !out.failed()) {
     seed(*count);
     runMenu(in, out, list);
   }
   out.flush();
-  if (!out.failed()) return 0;
-  err << "webpages: write error: " << std::strerror(out.error()) << '\n';
-  return 1;
+  if (out.failed()) {
+    reportError(err, "write error", out.error());
+    return 1;
+  }
+  if (in.error() != 0) {
+    reportError(err, "read error", in.error());
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace webpages

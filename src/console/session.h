@@ -14,8 +14,10 @@ namespace webpages {
 
 // Asks for the page count, calls `seed(count)` to fill `list`, then runs
 // the menu. Flushes `out` at the end. Returns the exit status: 0 after q or
-// at the end of input; 1 when `out` failed, after writing
-// "webpages: write error: " and the reason to `err`.
+// at the end of input; 1 when `out` failed or a read of `in` failed, after
+// writing "webpages: write error: " or "webpages: read error: " and the
+// reason to `err`. Once `out` has failed, nothing more is read and `seed`
+// is not called.
 int runSession(ConsoleInput& in, ConsoleOutput& out, WebPageList& list,
                const std::function<void(std::int32_t)>& seed, std::ostream& err);
 

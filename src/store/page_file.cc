@@ -1,12 +1,14 @@
 #include "store/page_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <memory>
-#include <ostream>
+#include <new>
 
 namespace webpages {
 
@@ -18,11 +20,21 @@ constexpr char kEndOfFile = 0x1A;
 // small enough that a count of 10 reads little of a huge file.
 constexpr std::size_t kBlockSize = std::size_t{64} * 1024;
 
-struct FileCloser {
-  // The file is only read, so closing it cannot lose anything.
-  void operator()(std::FILE* file) const { static_cast<void>(std::fclose(file)); }
+// An open file descriptor, closed when this goes. The file is only read,
+// so closing it cannot lose anything.
+class File {
+ public:
+  explicit File(int fd) : fd_(fd) {}
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File() {
+    if (fd_ >= 0) static_cast<void>(close(fd_));
+  }
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
 };
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // The first `c` in [begin, end), or `end`.
 const char* findByte(const char* begin, const char* end, char c) {
@@ -30,29 +42,28 @@ const char* findByte(const char* begin, const char* end, char c) {
   return found ? static_cast<const char*>(found) : end;
 }
 
-void report(std::ostream& err, const char* what, int error) {
-  err << "webpages: " << what << ' ' << PAGE_FILE_NAME << ": " << std::strerror(error) << '\n';
-}
+int openForReading(const char* path) { return open(path, O_RDONLY | O_CLOEXEC); }
 
-// Opens the page file for reading, first creating it empty when no file of
-// that name exists. O_EXCL semantics ("x") make the create fail on any
-// existing name, a dangling symbolic link included, so nothing else is ever
-// created or truncated. Returns null after reporting the failure.
-File openPageFile(std::ostream& err) {
-  File file(std::fopen(PAGE_FILE_NAME, "rb"));
-  if (file || errno != ENOENT) {
-    if (!file) report(err, "cannot read", errno);
-    return file;
+// Opens `path` for reading, first creating it empty when no file of that
+// name exists. O_EXCL makes the create fail on any existing name, a
+// dangling symbolic link included, so nothing else is ever created or
+// truncated. Returns the descriptor, or the failure.
+int openPageFile(const char* path, std::optional<LoadFailure>& failure) {
+  int fd = openForReading(path);
+  if (fd >= 0 || errno != ENOENT) {
+    if (fd < 0) failure = LoadFailure{LoadFailure::Step::kRead, errno};
+    return fd;
   }
-  if (File created{std::fopen(PAGE_FILE_NAME, "wx")}) {
-    created.reset();
+  const int created = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (created >= 0) {
+    close(created);
   } else if (errno != EEXIST) {
-    report(err, "cannot create", errno);
-    return nullptr;
+    failure = LoadFailure{LoadFailure::Step::kCreate, errno};
+    return -1;
   }
-  file.reset(std::fopen(PAGE_FILE_NAME, "rb"));
-  if (!file) report(err, "cannot read", errno);
-  return file;
+  fd = openForReading(path);
+  if (fd < 0) failure = LoadFailure{LoadFailure::Step::kRead, errno};
+  return fd;
 }
 
 }  // namespace
@@ -154,25 +165,36 @@ void PageFileReader::addPage(std::string_view piece, WebPageList& list) {
   }
 }
 
-void load(WebPageList& list, std::int32_t wanted, std::ostream& err) {
+std::optional<LoadFailure> load(WebPageList& list, std::int32_t wanted, const char* path) {
   assert(0 <= wanted && wanted <= MAX_PAGES);
-  const File file = openPageFile(err);
-  if (!file) return;
+  std::optional<LoadFailure> failure;
+  const File file(openPageFile(path, failure));
+  if (file.fd() < 0) return failure;
+  // On the heap, as the program must run on a small stack.
+  std::unique_ptr<char[]> block;
+  try {
+    block = std::make_unique<char[]>(kBlockSize);
+  } catch (const std::bad_alloc&) {
+    return LoadFailure{LoadFailure::Step::kOutOfMemory, ENOMEM};
+  }
   list.reserve(wanted);  // only saves growing as pages come; failing is fine
   PageFileReader reader(wanted);
-  std::array<char, kBlockSize> block{};
   while (reader.wantsMore()) {
-    const std::size_t got = std::fread(block.data(), 1, block.size(), file.get());
-    reader.feed(std::string_view(block.data(), got), list);
-    if (got < block.size()) {
-      if (std::ferror(file.get())) {
-        report(err, "cannot read", errno);
-        return;
-      }
+    // One read takes what has come so far, so a pipe whose writer goes
+    // quiet after the pages wanted does not hold up the program.
+    const ssize_t got = read(file.fd(), block.get(), kBlockSize);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return LoadFailure{LoadFailure::Step::kRead, errno};
+    }
+    if (got == 0) {
       reader.finish(list);
+    } else {
+      reader.feed(std::string_view(block.get(), static_cast<std::size_t>(got)), list);
     }
   }
-  if (reader.outOfMemory()) report(err, "cannot read", ENOMEM);
+  if (reader.outOfMemory()) return LoadFailure{LoadFailure::Step::kOutOfMemory, ENOMEM};
+  return std::nullopt;
 }
 
 }  // namespace webpages

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <iosfwd>
+#include <optional>
 #include <string_view>
 
 #include "store/limits.h"
@@ -13,7 +13,8 @@
 
 namespace webpages {
 
-// The page file, looked up in the working directory.
+// The page file read when no other is named, looked up in the working
+// directory.
 constexpr char PAGE_FILE_NAME[] = "URLs";
 
 // Splits page-file text, fed block by block, into pages and appends them to
@@ -76,14 +77,26 @@ class PageFileReader {
   std::array<char, MAX_URL_LENGTH> piece_{};
 };
 
-// Seeds `list` with the first `wanted` pages of PAGE_FILE_NAME. When no file
+// Why seeding from the page file stopped early.
+struct LoadFailure {
+  enum class Step {
+    kCreate,       // the missing file could not be created
+    kRead,         // the file could not be opened or read
+    kOutOfMemory,  // the list had no memory left for a page
+  };
+  Step step;
+  int error;  // the errno value of the failed call; ENOMEM for kOutOfMemory
+};
+
+// Seeds `list` with the first `wanted` pages of the file `path`. When no file
 // of that name exists, creates it empty (never through a symbolic link, and
-// never truncating a file). The file is only read, block by block, and no
-// more of it than the pages wanted need. When it cannot be created, opened
-// or read, or memory runs out, the pages read so far stay and one line on
-// `err` names the file and the reason.
+// never truncating a file). The file is only read, with read(2), and no more
+// of it than the pages wanted need: a pipe is read as far as its bytes have
+// come, and loading stops as soon as the pages wanted are in. Returns
+// std::nullopt when the pages wanted, or all the file holds, were loaded;
+// otherwise the pages read so far stay, and the result says what failed.
 // REQUIRES: 0 <= wanted <= MAX_PAGES
-void load(WebPageList& list, std::int32_t wanted, std::ostream& err);
+std::optional<LoadFailure> load(WebPageList& list, std::int32_t wanted, const char* path);
 
 }  // namespace webpages
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -122,11 +123,14 @@ class LoadTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::current_path(old_directory_); }
 
-  // Loads `wanted` pages and returns what load() wrote to the error stream.
+  // Loads `wanted` pages and returns what failed, as "create: " or
+  // "read: " and the errno text, or "" when nothing did.
   std::string loadPages(std::int32_t wanted) {
-    std::ostringstream err;
-    load(list_, wanted, err);
-    return err.str();
+    const std::optional<LoadFailure> failure = load(list_, wanted, PAGE_FILE_NAME);
+    if (!failure) return "";
+    const char* step = failure->step == LoadFailure::Step::kCreate ? "create: " : "read: ";
+    if (failure->step == LoadFailure::Step::kOutOfMemory) step = "memory: ";
+    return step + std::string(std::strerror(failure->error));
   }
 
   testing::TempDir dir_;
@@ -155,7 +159,7 @@ TEST_F(LoadTest, MissingFileIsCreatedEmpty) {
 
 TEST_F(LoadTest, DanglingSymbolicLinkIsNeverFollowedToCreateAFile) {
   ASSERT_EQ(symlink("elsewhere", "URLs"), 0);
-  EXPECT_EQ(loadPages(5), "webpages: cannot read URLs: No such file or directory\n");
+  EXPECT_EQ(loadPages(5), "read: No such file or directory");
   EXPECT_FALSE(std::filesystem::exists("elsewhere"));
   EXPECT_TRUE(std::filesystem::is_symlink("URLs"));
   EXPECT_EQ(list_.count(), 0);
@@ -171,7 +175,7 @@ TEST_F(LoadTest, SymbolicLinkToAFileIsReadButNotChanged) {
 
 TEST_F(LoadTest, DirectoryNamedLikeTheFileIsReported) {
   std::filesystem::create_directory("URLs");
-  EXPECT_EQ(loadPages(5), "webpages: cannot read URLs: Is a directory\n");
+  EXPECT_EQ(loadPages(5), "read: Is a directory");
   EXPECT_EQ(list_.count(), 0);
 }
 
@@ -179,14 +183,14 @@ TEST_F(LoadTest, UnreadableFileIsReported) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
   dir_.write("URLs", "a\n");
   ASSERT_EQ(chmod("URLs", 0), 0);
-  EXPECT_EQ(loadPages(5), "webpages: cannot read URLs: Permission denied\n");
+  EXPECT_EQ(loadPages(5), "read: Permission denied");
   EXPECT_EQ(list_.count(), 0);
 }
 
 TEST_F(LoadTest, FileThatCannotBeCreatedIsReported) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes any directory";
   ASSERT_EQ(chmod(".", 0555), 0);
-  EXPECT_EQ(loadPages(5), "webpages: cannot create URLs: Permission denied\n");
+  EXPECT_EQ(loadPages(5), "create: Permission denied");
   chmod(".", 0755);
   EXPECT_EQ(list_.count(), 0);
 }

@@ -9,30 +9,6 @@
 
 namespace webpages {
 
-std::uint32_t WebPageList::hashOf(std::string_view url) {
-  // Eight bytes at a time, then a final mix, so that every bit depends on
-  // every byte.
-  constexpr std::uint64_t kMultiplier = 0xff51afd7ed558ccdULL;
-  std::uint64_t hash = 0x9e3779b97f4a7c15ULL ^ url.size();
-  const char* bytes = url.data();
-  std::size_t left = url.size();
-  for (; left >= 8; bytes += 8, left -= 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes, 8);
-    hash = (hash ^ word) * kMultiplier;
-    hash ^= hash >> 32;
-  }
-  if (left > 0) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes, left);
-    hash = (hash ^ word) * kMultiplier;
-  }
-  hash ^= hash >> 33;
-  hash *= 0xc4ceb9fe1a85ec53ULL;
-  hash ^= hash >> 33;
-  return static_cast<std::uint32_t>(hash);
-}
-
 bool WebPageList::reserve(std::int32_t pages) {
   try {
     grow(static_cast<std::size_t>(std::max(pages, 0)));
@@ -253,6 +229,17 @@ std::size_t WebPageList::findCell(const WebPage& page, std::uint32_t hash) const
     if (cell.key == kEmptyKey) return i;
     if (((cell.key ^ hash) & ~kSlotMask) == 0 && WebPage(arena_.url(cell.text)) == page) return i;
   }
+}
+
+std::size_t WebPageList::longestProbeForTesting() const {
+  const std::size_t mask = index_.size() - 1;
+  std::size_t longest = 0;
+  for (std::size_t i = 0; i < index_.size(); ++i) {
+    if (index_[i].key == kEmptyKey) continue;
+    const std::size_t home = hashOf(arena_.url(index_[i].text)) & mask;
+    longest = std::max(longest, ((i - home) & mask) + 1);
+  }
+  return longest;
 }
 
 void WebPageList::placeCell(std::uint32_t hash, std::uint32_t slot) {

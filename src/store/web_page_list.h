@@ -11,6 +11,7 @@
 #include "store/fenwick_tree.h"
 #include "store/limits.h"
 #include "store/page_arena.h"
+#include "store/siphash.h"
 #include "store/web_page.h"
 
 namespace webpages {
@@ -42,7 +43,12 @@ class WebPageList {
     kNoMemory,  // no memory was left for the page; nothing changed
   };
 
-  WebPageList() = default;
+  // A list whose index is keyed at random (randomSipKey()), so that no
+  // one can choose URLs that collide in it.
+  WebPageList() : WebPageList(randomSipKey()) {}
+  // A list whose index hashes under `key`. Nothing the list answers depends
+  // on the key; only how long its searches take does.
+  explicit WebPageList(const SipKey& key) : key_(key) {}
   WebPageList(const WebPageList&) = delete;
   WebPageList& operator=(const WebPageList&) = delete;
 
@@ -95,6 +101,9 @@ class WebPageList {
 
   std::int32_t count() const { return count_; }
 
+  // For tests: the most index cells that a search for a stored URL reads.
+  std::size_t longestProbeForTesting() const;
+
  private:
   static constexpr std::uint32_t kNoSlot = UINT32_MAX;
   // Twice the capacity, so that packing happens at most once per MAX_PAGES
@@ -129,7 +138,10 @@ class WebPageList {
     std::uint32_t previous_copy;  // slot of the copy of this URL stored before, or kNoSlot
   };
 
-  static std::uint32_t hashOf(std::string_view url);
+  // The index hash: the low 32 bits of SipHash-1-3 under key_.
+  std::uint32_t hashOf(std::string_view url) const {
+    return static_cast<std::uint32_t>(sipHash<1, 3>(key_, url));
+  }
   Cell cellFor(std::uint32_t hash, std::uint32_t slot) const {
     return Cell{(hash & ~kSlotMask) | slot, slots_[slot].text};
   }
@@ -197,6 +209,7 @@ class WebPageList {
   template <typename HashOfSlot>
   void reindex(HashOfSlot&& hash_of_slot);
 
+  SipKey key_;
   PageArena arena_;
   std::vector<Slot> slots_;   // in list order; never more than kSlotCapacity
   FenwickTree live_;          // liveAt() of each slot, while dead_ > 0

@@ -159,6 +159,32 @@ TEST(WebPageListTest, WhereAllAnswersAsWhere) {
             (std::vector<std::int32_t>{99, -1, 50}));
 }
 
+// URLs chosen, with the key known, to share one home cell of the first
+// index (1024 cells) fill one long probe run; under another key the same
+// URLs scatter. The answers are the same under both.
+TEST(WebPageListTest, AnotherKeyScattersUrlsChosenToCollide) {
+  constexpr std::size_t kColliding = 200;
+  const SipKey known{0x0123456789abcdefULL, 0xfedcba9876543210ULL};
+  const SipKey other{0x1111111111111111ULL, 0x2222222222222222ULL};
+  std::vector<std::string> urls;
+  for (int i = 0; urls.size() < kColliding; ++i) {
+    std::string url = "http://example.com/" + std::to_string(i);
+    if ((sipHash<1, 3>(known, url) & 1023) == 0) urls.push_back(std::move(url));
+  }
+  const auto under_known = std::make_unique<WebPageList>(known);
+  const auto under_other = std::make_unique<WebPageList>(other);
+  for (const std::string& url : urls) {
+    under_known->insert(url);
+    under_other->insert(url);
+  }
+  EXPECT_GE(under_known->longestProbeForTesting(), kColliding);
+  EXPECT_LE(under_other->longestProbeForTesting(), 16u);
+  for (std::size_t i = 0; i < urls.size(); ++i) {
+    EXPECT_EQ(under_known->where(urls[i]), static_cast<std::int32_t>(i)) << urls[i];
+    EXPECT_EQ(under_other->where(urls[i]), static_cast<std::int32_t>(i)) << urls[i];
+  }
+}
+
 // Random inserts, removes and sorts over few distinct URLs, so that copies
 // of one URL stand at several positions, checked against a plain vector.
 TEST(WebPageListTest, AgreesWithAPlainModelUnderRandomOperations) {

@@ -1,0 +1,60 @@
+#include "console/fd_streams.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace webpages {
+
+namespace {
+
+// Waits until `fd` is ready for `events`. A descriptor left non-blocking by
+// whoever started the program is no reason to lose the session.
+void waitUntilReady(int fd, short events) {
+  pollfd ready{fd, events, 0};
+  while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+std::streamsize FdInput::xsgetn(char* bytes, std::streamsize size) {
+  if (error() != 0) return 0;
+  for (;;) {
+    const ssize_t got = read(fd_, bytes, static_cast<std::size_t>(size));
+    if (got >= 0) return got;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      waitUntilReady(fd_, POLLIN);
+    } else if (errno != EINTR) {
+      setError(errno);
+      return 0;
+    }
+  }
+}
+
+std::streamsize FdOutput::xsputn(const char* bytes, std::streamsize size) {
+  std::streamsize written = 0;
+  while (written < size) {
+    const ssize_t put = write(fd_, bytes + written, static_cast<std::size_t>(size - written));
+    if (put > 0) {
+      written += put;
+    } else if (put == 0) {
+      errno = EIO;  // a device that takes nothing would never finish
+      break;
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      waitUntilReady(fd_, POLLOUT);
+    } else if (errno != EINTR) {
+      break;
+    }
+  }
+  return written;
+}
+
+FdOutput::int_type FdOutput::overflow(int_type c) {
+  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+  const char byte = traits_type::to_char_type(c);
+  return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+}
+
+}  // namespace webpages

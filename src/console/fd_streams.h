@@ -1,0 +1,46 @@
+// Standard input and output as stream buffers over their file descriptors.
+#ifndef WEBPAGES_CONSOLE_FD_STREAMS_H_
+#define WEBPAGES_CONSOLE_FD_STREAMS_H_
+
+#include <streambuf>
+
+#include "console/input_source.h"
+
+namespace webpages {
+
+// Reads a file descriptor with read(2), without a buffer of its own: each
+// sgetn() is one read. A read interrupted by a signal is made again, and
+// one that would block on a non-blocking descriptor waits until it is
+// readable, so neither ends the input.
+class FdInput : public InputSource {
+ public:
+  explicit FdInput(int fd) : fd_(fd) {}
+
+ protected:
+  std::streamsize xsgetn(char* bytes, std::streamsize size) override;
+  // A byte-at-a-time reader would lose bytes here; sgetn() is the way in.
+  int_type underflow() override { return traits_type::eof(); }
+
+ private:
+  int fd_;
+};
+
+// Writes a file descriptor with write(2), without a buffer of its own.
+// Short writes, interrupted writes and a non-blocking descriptor that is
+// full are carried on until everything is written or a write fails; sputn()
+// then returns less than it was given, with errno telling why.
+class FdOutput : public std::streambuf {
+ public:
+  explicit FdOutput(int fd) : fd_(fd) {}
+
+ protected:
+  std::streamsize xsputn(const char* bytes, std::streamsize size) override;
+  int_type overflow(int_type c) override;
+
+ private:
+  int fd_;
+};
+
+}  // namespace webpages
+
+#endif  // WEBPAGES_CONSOLE_FD_STREAMS_H_

@@ -1,0 +1,22 @@
+#include "console/messages.h"
+
+#include <cstring>
+#include <ostream>
+#include <string>
+
+namespace webpages {
+
+void reportError(std::ostream& err, std::string_view message) {
+  err << PROGRAM_NAME << ": " << message << '\n';
+}
+
+void reportError(std::ostream& err, std::string_view what, int error) {
+  err << PROGRAM_NAME << ": " << what << ": " << std::strerror(error) << '\n';
+}
+
+void reportLoadFailure(std::ostream& err, const LoadFailure& failure, std::string_view path) {
+  const char* const verb = failure.step == LoadFailure::Step::kCreate ? "cannot create " : "cannot read ";
+  reportError(err, verb + std::string(path), failure.error);
+}
+
+}  // namespace webpages

@@ -1,0 +1,28 @@
+// The program's messages on standard error, formatted here and nowhere
+// else: "webpages: ", what went wrong, and a line end.
+#ifndef WEBPAGES_CONSOLE_MESSAGES_H_
+#define WEBPAGES_CONSOLE_MESSAGES_H_
+
+#include <iosfwd>
+#include <string_view>
+
+#include "store/page_file.h"
+
+namespace webpages {
+
+// The name the program calls itself by in its messages.
+constexpr std::string_view PROGRAM_NAME = "webpages";
+
+// Writes "webpages: " and `message`, then a line end, to `err`.
+void reportError(std::ostream& err, std::string_view message);
+
+// Writes "webpages: " and `what`, ": " and the text of errno value `error`.
+void reportError(std::ostream& err, std::string_view what, int error);
+
+// Reports why seeding from the page file `path` stopped, for example
+// "webpages: cannot read URLs: Permission denied".
+void reportLoadFailure(std::ostream& err, const LoadFailure& failure, std::string_view path);
+
+}  // namespace webpages
+
+#endif  // WEBPAGES_CONSOLE_MESSAGES_H_
