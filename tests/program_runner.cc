@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,9 +29,60 @@ std::vector<std::string> programCommand(const std::string& binary) {
   return command;
 }
 
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+// The directories from the root down to `path` that the user nobody cannot
+// pass through: whether they could is not known without trying as them.
+bool reachableByNobody(const std::string& path) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
+    _exit(access(path.c_str(), X_OK) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The program copied into a directory of its own that every user can
+// enter, for runs as nobody: the checkout may lie in a private directory.
+// Made once, and removed when the tests end.
+const std::string& binaryForNobody(const std::string& binary) {
+  static const TempDir directory;
+  static const std::string copy = [&] {
+    chmod(directory.path().c_str(), 0755);
+    const std::string path = directory.path() + "/" + std::filesystem::path(binary).filename().string();
+    std::filesystem::copy_file(binary, path);
+    chmod(path.c_str(), 0755);
+    return path;
+  }();
+  return copy;
+}
+
+}  // namespace
+
+bool unprivilegedUser(std::string& reason) {
+  if (geteuid() != 0) return true;
+  if (getpwuid(kNobody) == nullptr) {
+    reason = "the tests run as root and there is no user nobody (uid 65534) to run the program as";
+    return false;
+  }
+  const std::string probe = TempDir().path();  // its parent is where test directories go
+  const std::string parent = std::filesystem::path(probe).parent_path().string();
+  if (!reachableByNobody(parent)) {
+    reason = "the user nobody cannot enter " + parent + ", where test directories are made";
+    return false;
+  }
+  return true;
+}
+
 ProgramResult runProgram(const std::string& binary, const std::string& directory,
                          const std::string& input, const ProgramOptions& options) {
-  const std::vector<std::string> command = programCommand(binary);
+  const bool as_nobody = options.unprivileged && geteuid() == 0;
+  const std::vector<std::string> command =
+      programCommand(as_nobody ? binaryForNobody(binary) : binary);
   std::vector<char*> argv;
   for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
@@ -39,7 +93,16 @@ ProgramResult runProgram(const std::string& binary, const std::string& directory
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    dup2(to_child[0], 0);
+    if (!options.stdin_path.empty()) {
+      const int fd = open(options.stdin_path.c_str(), O_RDONLY);
+      if (fd < 0) _exit(124);
+      dup2(fd, 0);
+      close(fd);
+    } else if (options.close_stdin) {
+      close(0);
+    } else {
+      dup2(to_child[0], 0);
+    }
     if (options.stdout_path.empty()) {
       dup2(from_child[1], 1);
     } else {
@@ -50,13 +113,20 @@ ProgramResult runProgram(const std::string& binary, const std::string& directory
     }
     dup2(err_child[1], 2);
     signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+    if (options.nonblocking) {
+      for (int fd : {0, 1}) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    }
+    if (options.stack_limit_kib > 0) {
+      const rlim_t bytes = rlim_t{options.stack_limit_kib} * 1024;
+      const rlimit limit{bytes, bytes};
+      if (setrlimit(RLIMIT_STACK, &limit) != 0) _exit(123);
+    }
     for (int fd :
          {to_child[0], to_child[1], from_child[0], from_child[1], err_child[0], err_child[1]}) {
       close(fd);
     }
-    if (options.unprivileged && geteuid() == 0) {
-      const gid_t nobody = 65534;
-      if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) _exit(125);
+    if (as_nobody) {
+      if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(125);
     }
     if (chdir(directory.c_str()) != 0) _exit(126);
     execvp(argv[0], argv.data());
@@ -82,7 +152,10 @@ ProgramResult runProgram(const std::string& binary, const std::string& directory
     in_fd = -1;
   }
   const auto start = std::chrono::steady_clock::now();
+  const auto input_from = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                      std::chrono::duration<double>(options.input_delay_seconds));
   while (out_open || err_open) {
+    const bool input_due = std::chrono::steady_clock::now() >= input_from;
     pollfd fds[3] = {{from_child[0], POLLIN, 0}, {err_child[0], POLLIN, 0}, {in_fd, POLLOUT, 0}};
     const double left =
         options.timeout_seconds -
@@ -92,7 +165,7 @@ ProgramResult runProgram(const std::string& binary, const std::string& directory
       kill(pid, SIGKILL);
       break;
     }
-    poll(fds, in_fd >= 0 ? 3 : 2, static_cast<int>(left * 1000) + 1);
+    poll(fds, in_fd >= 0 && input_due ? 3 : 2, input_due ? static_cast<int>(left * 1000) + 1 : 10);
     char buffer[65536];
     for (int i = 0; i < 2; ++i) {
       bool& open = i == 0 ? out_open : err_open;
@@ -104,7 +177,7 @@ ProgramResult runProgram(const std::string& binary, const std::string& directory
         (i == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(got));
       }
     }
-    if (in_fd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
+    if (in_fd >= 0 && input_due && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
       const ssize_t put = write(in_fd, input.data() + sent, input.size() - sent);
       if (put > 0) sent += static_cast<std::size_t>(put);
       if (put < 0 || sent == input.size()) {

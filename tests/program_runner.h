@@ -16,8 +16,20 @@ struct ProgramResult {
 
 struct ProgramOptions {
   // Run as the user nobody when the tests run as root, so that file
-  // permissions apply to the program.
+  // permissions apply to the program. See unprivilegedUser().
   bool unprivileged = false;
+  // Standard input comes from this file instead of a pipe, when set.
+  std::string stdin_path;
+  // Standard input is closed when the program starts.
+  bool close_stdin = false;
+  // The program's ends of the standard input and output pipes are
+  // non-blocking.
+  bool nonblocking = false;
+  // The input is written only after this pause, so that the program meets
+  // an empty pipe first.
+  double input_delay_seconds = 0;
+  // The program's stack is limited to this many KiB, when set.
+  unsigned stack_limit_kib = 0;
   // Standard output goes to this file instead of a pipe, when set.
   std::string stdout_path;
   // The pipe on standard output is closed before the program starts.
@@ -26,6 +38,11 @@ struct ProgramOptions {
   bool ignore_sigpipe = false;
   double timeout_seconds = 30;
 };
+
+// Whether the program can be run as an unprivileged user: true when the
+// tests do not run as root, or when the user nobody exists. `reason` says
+// why not otherwise.
+bool unprivilegedUser(std::string& reason);
 
 // The command that runs the program: WEBPAGES_RUNNER from the environment
 // (a wrapper such as valgrind, split at blanks) followed by `binary`.

@@ -90,6 +90,8 @@ TEST(ProgramTest, PageFileProblemsAreReportedOnStandardError) {
        [](const TempDir& dir) { symlink("nowhere", (dir.path() + "/URLs").c_str()); },
        "webpages: cannot read URLs: No such file or directory\n"},
   };
+  std::string reason;
+  if (!unprivilegedUser(reason)) GTEST_SKIP() << reason;
   for (const auto& c : cases) {
     TempDir dir;
     chmod(dir.path().c_str(), 0777);  // the unprivileged program must reach it
@@ -136,6 +138,102 @@ TEST(ProgramTest, ReadsNoMoreOfAnEndlessPageFileThanItNeeds) {
   EXPECT_LT(written, std::size_t{1} << 20);
 }
 
+// The writer of this page file sends the pages wanted and then stays
+// silent with the pipe open: the program must not wait for more.
+TEST(ProgramTest, APageFileThatIsAQuietPipeDoesNotHoldUpTheProgram) {
+  TempDir dir;
+  const std::string fifo = dir.path() + "/URLs";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int done[2];
+  ASSERT_EQ(pipe(done), 0);
+  std::thread writer([&] {
+    const int fd = open(fifo.c_str(), O_WRONLY);
+    const std::string lines = "a\nb\nc\nd\n";
+    EXPECT_EQ(write(fd, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+    char byte = 0;
+    EXPECT_EQ(read(done[0], &byte, 1), 1);  // until the program has ended
+    close(fd);
+  });
+  ProgramOptions options;
+  options.timeout_seconds = 10;
+  const ProgramResult result = runProgram(WEBPAGES_BINARY, dir.path(), "3 p q", options);
+  EXPECT_EQ(write(done[1], "x", 1), 1);
+  writer.join();
+  close(done[0]);
+  close(done[1]);
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.out, kCountPrompt + kPlain + listing({"a", "b", "c"}) + kPlain);
+  EXPECT_EQ(result.status, 0);
+}
+
+// A failed read of standard input is reported as a failed write is; a
+// descriptor that is only non-blocking is waited on.
+TEST(ProgramTest, StandardInputThatFailsOrDoesNotBlock) {
+  TempDir dir;
+  dir.write("URLs", "a\nb\n");
+  const struct {
+    const char* name;
+    ProgramOptions options;
+    std::string input;
+    std::string out;
+    std::string err;
+    int status;
+  } cases[] = {
+      {"a directory", [] {
+         ProgramOptions o;
+         o.stdin_path = ".";
+         return o;
+       }(), "", kCountPrompt, "webpages: read error: Is a directory\n", 1},
+      {"closed", [] {
+         ProgramOptions o;
+         o.close_stdin = true;
+         return o;
+       }(), "", kCountPrompt, "webpages: read error: Bad file descriptor\n", 1},
+      {"non-blocking and empty at first", [] {
+         ProgramOptions o;
+         o.nonblocking = true;
+         o.input_delay_seconds = 0.3;
+         return o;
+       }(), "2 p q", kCountPrompt + kPlain + listing({"a", "b"}) + kPlain, "", 0},
+  };
+  for (const auto& c : cases) {
+    const ProgramResult result = runProgram(WEBPAGES_BINARY, dir.path(), c.input, c.options);
+    EXPECT_EQ(result.out, c.out) << c.name;
+    EXPECT_EQ(result.err, c.err) << c.name;
+    EXPECT_EQ(result.status, c.status) << c.name;
+  }
+}
+
+// Standard output left non-blocking fills up when its reader is slower
+// than the program; the program waits instead of failing.
+TEST(ProgramTest, NonBlockingStandardOutputLosesNothing) {
+  TempDir dir;
+  dir.write("URLs", "a\nb\n");
+  std::string input = "2";
+  std::string expected = kCountPrompt;
+  for (int i = 0; i < 20000; ++i) {
+    input += " p";
+    expected += kPlain + listing({"a", "b"});
+  }
+  ProgramOptions options;
+  options.nonblocking = true;
+  const ProgramResult result = runProgram(WEBPAGES_BINARY, dir.path(), input, options);
+  EXPECT_EQ(result.out, expected + kMenuPrompt + "\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+}
+
+// Large buffers live on the heap, so a small stack is enough.
+TEST(ProgramTest, RunsOnASmallStack) {
+  TempDir dir;
+  dir.write("URLs", "a\nb\nc\n");
+  ProgramOptions options;
+  options.stack_limit_kib = 64;
+  const ProgramResult result = runProgram(WEBPAGES_BINARY, dir.path(), "3 p q\n", options);
+  EXPECT_EQ(result.out, kCountPrompt + kPlain + listing({"a", "b", "c"}) + kPlain);
+  EXPECT_EQ(result.status, 0);
+}
+
 // A program whose output cannot be written stops at once and says so,
 // rather than reading on or reporting success.
 TEST(ProgramTest, OutputErrorsStopTheProgram) {
@@ -166,6 +264,18 @@ TEST(ProgramTest, OutputErrorsStopTheProgram) {
     EXPECT_EQ(result.err, c.err) << c.name;
     EXPECT_FALSE(result.timed_out) << c.name;
   }
+}
+
+// Once output has failed, the program reads nothing more: the page file
+// is neither created nor read.
+TEST(ProgramTest, AFailedWriteStopsEverything) {
+  TempDir dir;
+  ProgramOptions options;
+  options.stdout_path = "/dev/full";
+  const ProgramResult result = runProgram(WEBPAGES_BINARY, dir.path(), "5 p q\n", options);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "webpages: write error: No space left on device\n");
+  EXPECT_EQ(dir.read("URLs"), "<missing>");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,16 +24,31 @@ constexpr char kEndOfFile = 0x04;  // Ctrl-D
 // One run of the program on a pseudo-terminal.
 class Terminal {
  public:
-  explicit Terminal(const std::string& directory) {
+  // With `keep_stderr`, standard error goes to a pipe (see errors()) and
+  // the program ignores SIGHUP, as under nohup, so that it outlives a hang-up.
+  explicit Terminal(const std::string& directory, bool keep_stderr = false) {
+    int err[2] = {-1, -1};
+    if (keep_stderr && pipe(err) != 0) return;
     pid_ = forkpty(&fd_, nullptr, nullptr, nullptr);
     if (pid_ == 0) {
+      if (keep_stderr) {
+        signal(SIGHUP, SIG_IGN);
+        dup2(err[1], 2);
+        close(err[0]);
+        close(err[1]);
+      }
       if (chdir(directory.c_str()) != 0) _exit(126);
       execl(WEBPAGES_BINARY, WEBPAGES_BINARY, static_cast<char*>(nullptr));
       _exit(127);
     }
+    if (keep_stderr) {
+      close(err[1]);
+      err_fd_ = err[0];
+    }
   }
   ~Terminal() {
     if (fd_ >= 0) close(fd_);
+    if (err_fd_ >= 0) close(err_fd_);
     if (pid_ > 0 && !reaped_) {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
@@ -78,10 +94,28 @@ class Terminal {
     return -1;
   }
 
+  // Closes the terminal's master side, as a terminal emulator that goes
+  // away does.
+  void hangUp() {
+    close(fd_);
+    fd_ = -1;
+  }
+
+  // What the program wrote on standard error, once it has ended.
+  std::string errors() {
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = read(err_fd_, buffer, sizeof buffer)) > 0;) {
+      text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return text;
+  }
+
   const std::string& screen() const { return screen_; }
 
  private:
   int fd_ = -1;
+  int err_fd_ = -1;
   pid_t pid_ = -1;
   bool reaped_ = false;
   std::string screen_;
@@ -123,6 +157,17 @@ TEST(TerminalTest, EndOfInputAtTheCountPrompt) {
   ASSERT_TRUE(terminal.waitFor(kCount)) << terminal.screen();
   terminal.type(std::string(1, kEndOfFile));
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
+  EXPECT_EQ(dir.read("URLs"), "<missing>");
+}
+
+// A terminal that goes away while the program waits fails its reads.
+TEST(TerminalTest, AHangUpIsAReadError) {
+  TempDir dir;
+  Terminal terminal(dir.path(), true);
+  ASSERT_TRUE(terminal.waitFor(kCount)) << terminal.screen();
+  terminal.hangUp();
+  EXPECT_EQ(terminal.exitStatus(), 1);
+  EXPECT_EQ(terminal.errors(), "webpages: read error: Input/output error\n");
   EXPECT_EQ(dir.read("URLs"), "<missing>");
 }
 

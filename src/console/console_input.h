@@ -109,6 +109,13 @@ class ConsoleInput {
   std::unique_ptr<char[]> buffer_;
 };
 
+// Ends the line at the end of input, so that what comes after the program
+// on a terminal starts on a line of its own. After a failed read nothing
+// more is written: the error message is all that follows.
+inline void writeEndOfInput(const ConsoleInput& in, ConsoleOutput& out) {
+  if (in.error() == 0) out.write("\n");
+}
+
 }  // namespace webpages
 
 #endif  // WEBPAGES_CONSOLE_CONSOLE_INPUT_H_

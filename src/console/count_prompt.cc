@@ -23,7 +23,7 @@ std::optional<std::int32_t> promptPageCount(ConsoleInput& in, ConsoleOutput& out
         in.skipLine();
         break;
       case WholeNumber::Kind::kEnd:
-        out.write("\n");
+        writeEndOfInput(in, out);
         return std::nullopt;
     }
   }

@@ -13,8 +13,8 @@ namespace webpages {
 // Writes the count prompt and reads a whole number until one from 1 to
 // MAX_PAGES comes. An answer that holds no number is dropped with the rest
 // of its line; any other number out of range just brings the prompt back.
-// Returns std::nullopt, having written "\n", when the input ends first, and
-// std::nullopt as soon as `out` has failed.
+// Returns std::nullopt, having written "\n" (nothing after a failed read),
+// when the input ends first, and std::nullopt as soon as `out` has failed.
 std::optional<std::int32_t> promptPageCount(ConsoleInput& in, ConsoleOutput& out);
 
 }  // namespace webpages

@@ -125,7 +125,7 @@ void runMenu(ConsoleInput& in, ConsoleOutput& out, WebPageList& list) {
     out.write(kMenuPrompt);
     command = in.readCommand();
     if (command == ConsoleInput::kEnd) {
-      out.write("\n");
+      writeEndOfInput(in, out);
       return;
     }
     std::size_t url_length = 0;
@@ -133,7 +133,7 @@ void runMenu(ConsoleInput& in, ConsoleOutput& out, WebPageList& list) {
       out.write(kUrlPrompt);
       const auto word = in.readWord(url_buffer.data(), MAX_URL_LENGTH);
       if (!word) {
-        out.write("\n");
+        writeEndOfInput(in, out);
         return;
       }
       url_length = *word;

@@ -11,7 +11,8 @@ namespace webpages {
 // Runs the menu: writes its prompt, reads a one-letter command (and a URL
 // word for i, d, m and w), acts on `list` and answers, until the command q,
 // the end of input, or a failure of `out`. At the end of input it writes
-// "\n"; a command whose URL never came is not carried out. A URL word longer
+// "\n" (nothing after a failed read); a command whose URL never came is not
+// carried out. A URL word longer
 // than MAX_URL_LENGTH is dropped whole, with a message, and a NUL byte ends
 // a URL's text.
 void runMenu(ConsoleInput& in, ConsoleOutput& out, WebPageList& list);
