@@ -1,9 +1,13 @@
-// webpages: keeps a list of web page addresses for one run, seeded from the
-// file URLs and driven by one-letter commands on standard input.
+// webpages: keeps a list of web page addresses for one run, seeded from a
+// page file and driven by one-letter commands on standard input.
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
+#include <optional>
 
+#include "console/command_line.h"
 #include "console/console_input.h"
 #include "console/console_output.h"
 #include "console/fd_streams.h"
@@ -11,16 +15,56 @@
 #include "console/session.h"
 #include "store/page_file.h"
 #include "store/web_page_list.h"
+#if WEBPAGES_LINE_EDITING
+#include "console/line_editor.h"
+#endif
 
-int main() {
+namespace {
+
+// Line editing needs a terminal on both sides that can do more than print.
+bool atCapableTerminal() {
+  const char* const term = std::getenv("TERM");
+  return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1 && term != nullptr &&
+         *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using webpages::CommandLine;
+  const CommandLine command_line = webpages::parseCommandLine(argc, argv);
+  switch (command_line.action) {
+    case CommandLine::Action::kRun:
+      break;
+    case CommandLine::Action::kHelp:
+      std::cout << webpages::usageText() << std::flush;
+      return std::cout ? 0 : 1;
+    case CommandLine::Action::kVersion:
+      std::cout << webpages::versionText() << std::flush;
+      return std::cout ? 0 : 1;
+    case CommandLine::Action::kUsageError:
+      webpages::reportUsageError(std::cerr, command_line.error);
+      return 2;
+  }
+
+  webpages::WebPageList list;
   webpages::FdOutput standard_output(STDOUT_FILENO);
   webpages::FdInput standard_input(STDIN_FILENO);
-  webpages::ConsoleOutput out(standard_output);
-  webpages::ConsoleInput in(standard_input, out);
-  webpages::WebPageList list;
-  const auto seed = [&list](std::int32_t count) {
-    const char* const path = webpages::PAGE_FILE_NAME;
-    if (const auto failure = webpages::load(list, count, path)) {
+  webpages::InputSource* input = &standard_input;
+  std::streambuf* output = &standard_output;
+#if WEBPAGES_LINE_EDITING
+  std::optional<webpages::LineEditor> editor;
+  if (command_line.line_editing && atCapableTerminal()) {
+    editor.emplace(list, standard_output);
+    input = &*editor;
+    output = &editor->output();
+  }
+#endif
+  webpages::ConsoleOutput out(*output);
+  webpages::ConsoleInput in(*input, out);
+  const std::string& path = command_line.page_file;
+  const auto seed = [&list, &path](std::int32_t count) {
+    if (const auto failure = webpages::load(list, count, path.c_str())) {
       webpages::reportLoadFailure(std::cerr, *failure, path);
     }
   };

@@ -12,7 +12,6 @@ namespace {
 constexpr std::string_view kMenuPrompt =
     "\n Enter your choice: (i)nsert, (d)elete, (m)ember, (w)here, (s)ort, "
     "(p)rint all pages , (q)uit:  ";
-constexpr std::string_view kUrlPrompt = "Please enter a URL:    ";
 constexpr std::string_view kSeen = "\n Yes, it has been seen.\n";
 constexpr std::string_view kNotSeen = "\n No, it has not been seen.\n";
 constexpr std::string_view kPositionBefore = " is in position ";
@@ -26,10 +25,6 @@ constexpr std::string_view kUrlTooLongAfter = " CHARACTERS! \n";
 constexpr std::string_view kListFullBefore = "\n Sorry, the list is full: it holds at most ";
 constexpr std::string_view kListFullAfter = " pages.\n";
 constexpr std::string_view kNoMemory = "\n Sorry, there is no memory left for this page.\n";
-
-bool takesUrl(int command) {
-  return command == 'i' || command == 'd' || command == 'm' || command == 'w';
-}
 
 void insert(WebPageList& list, std::string_view url, ConsoleOutput& out) {
   switch (list.insert(url)) {
@@ -108,7 +103,7 @@ bool answerBufferedQueries(ConsoleInput& in, ConsoleOutput& out, const WebPageLi
   list.whereAll(urls.data(), count, positions.data());
   for (std::size_t i = 0; i < count; ++i) {
     out.write(kMenuPrompt);
-    out.write(kUrlPrompt);
+    out.write(URL_PROMPT);
     out.write("\n");
     answer(commands[i], positions[i], out);
   }
@@ -130,7 +125,7 @@ void runMenu(ConsoleInput& in, ConsoleOutput& out, WebPageList& list) {
     }
     std::size_t url_length = 0;
     if (takesUrl(command)) {
-      out.write(kUrlPrompt);
+      out.write(URL_PROMPT);
       const auto word = in.readWord(url_buffer.data(), MAX_URL_LENGTH);
       if (!word) {
         writeEndOfInput(in, out);

@@ -14,6 +14,11 @@ void reportError(std::ostream& err, std::string_view what, int error) {
   err << PROGRAM_NAME << ": " << what << ": " << std::strerror(error) << '\n';
 }
 
+void reportUsageError(std::ostream& err, std::string_view message) {
+  reportError(err, message);
+  err << "Try '" << PROGRAM_NAME << " --help' for more information.\n";
+}
+
 void reportLoadFailure(std::ostream& err, const LoadFailure& failure, std::string_view path) {
   const char* const verb = failure.step == LoadFailure::Step::kCreate ? "cannot create " : "cannot read ";
   reportError(err, verb + std::string(path), failure.error);

@@ -19,6 +19,10 @@ void reportError(std::ostream& err, std::string_view message);
 // Writes "webpages: " and `what`, ": " and the text of errno value `error`.
 void reportError(std::ostream& err, std::string_view what, int error);
 
+// Reports a wrong command line: "webpages: ", `message`, and a line that
+// points to --help.
+void reportUsageError(std::ostream& err, std::string_view message);
+
 // Reports why seeding from the page file `path` stopped, for example
 // "webpages: cannot read URLs: Permission denied".
 void reportLoadFailure(std::ostream& err, const LoadFailure& failure, std::string_view path);

@@ -1,0 +1,106 @@
+#include "console/command_line.h"
+
+#include <getopt.h>
+
+#include "store/page_file.h"
+
+#ifndef WEBPAGES_VERSION
+#error "WEBPAGES_VERSION must be defined by the build"
+#endif
+
+namespace webpages {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: webpages [OPTION]...\n"
+    "Keep a list of web page addresses for one run: seed it from the first lines\n"
+    "of a page file, then answer one-letter commands on standard input.\n"
+    "\n"
+    "  -f, --file=FILE        seed from FILE instead of URLs in the working directory\n"
+    "      --no-line-editing  read a terminal as plain lines: no editing keys,\n"
+    "                         history or completion\n"
+    "  -h, --help             show this help and exit\n"
+    "  -V, --version          show the version and exit\n"
+    "\n"
+    "At start the program asks how many pages to take in (1 to 100000) and reads\n"
+    "that many lines of the page file, one URL per line; a missing page file is\n"
+    "created empty, and the file is never written. Then each command is one\n"
+    "letter: i URL inserts, d URL deletes, m URL tells whether a URL is stored,\n"
+    "w URL tells its position, s sorts, p prints all pages, q quits.\n";
+
+constexpr std::string_view kVersion =
+    "webpages " WEBPAGES_VERSION
+    "\n"
+    "Copyright (C) 2026 the webpages developers.\n"
+    "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
+constexpr int kNoLineEditing = 256;  // a long option with no short form
+
+}  // namespace
+
+std::string_view usageText() { return kUsage; }
+
+std::string_view versionText() { return kVersion; }
+
+CommandLine parseCommandLine(int argc, char** argv) {
+  static constexpr option kOptions[] = {
+      {"file", required_argument, nullptr, 'f'},
+      {"no-line-editing", no_argument, nullptr, kNoLineEditing},
+      {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},
+      {nullptr, 0, nullptr, 0},
+  };
+  CommandLine command_line;
+  command_line.page_file = PAGE_FILE_NAME;
+  const auto wrong = [&command_line](std::string error) {
+    command_line.action = CommandLine::Action::kUsageError;
+    command_line.error = std::move(error);
+    return command_line;
+  };
+  // The messages are the program's own ("webpages: ..."), and parsing
+  // starts afresh at every call.
+  opterr = 0;
+  optind = 0;
+  bool help = false;
+  bool version = false;
+  for (int c; (c = getopt_long(argc, argv, ":f:hV", kOptions, nullptr)) != -1;) {
+    // What was given, for the messages: a long option as typed, up to any
+    // '=', or a short one.
+    const std::string_view word = argv[optind - 1];
+    const bool long_form = word.substr(0, 2) == "--";
+    const std::string given = long_form ? std::string(word.substr(0, word.find('=')))
+                                        : "-" + std::string(1, static_cast<char>(optopt));
+    switch (c) {
+      case 'f':
+        command_line.page_file = optarg;
+        break;
+      case kNoLineEditing:
+        command_line.line_editing = false;
+        break;
+      case 'h':
+        help = true;
+        break;
+      case 'V':
+        version = true;
+        break;
+      case ':':
+        return wrong("option '" + given + "' requires an argument");
+      default:
+        if (long_form && optopt != 0) return wrong("option '" + given + "' doesn't allow an argument");
+        return wrong("unrecognized option '" + (long_form ? std::string(word) : given) + "'");
+    }
+  }
+  if (help) {
+    command_line.action = CommandLine::Action::kHelp;
+  } else if (version) {
+    command_line.action = CommandLine::Action::kVersion;
+  } else if (optind < argc) {
+    return wrong("extra operand '" + std::string(argv[optind]) + "'");
+  }
+  return command_line;
+}
+
+}  // namespace webpages

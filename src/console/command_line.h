@@ -1,0 +1,36 @@
+// The program's command line: options, --help and --version.
+#ifndef WEBPAGES_CONSOLE_COMMAND_LINE_H_
+#define WEBPAGES_CONSOLE_COMMAND_LINE_H_
+
+#include <string>
+#include <string_view>
+
+namespace webpages {
+
+struct CommandLine {
+  enum class Action {
+    kRun,         // run the program with `page_file` and `line_editing`
+    kHelp,        // write usageText() and exit 0
+    kVersion,     // write versionText() and exit 0
+    kUsageError,  // report `error` and exit 2
+  };
+  Action action = Action::kRun;
+  std::string page_file;      // the file to seed from
+  bool line_editing = true;   // false after --no-line-editing
+  std::string error;          // what was wrong, for kUsageError
+};
+
+// Reads the options with getopt_long(), which may reorder `argv`. With no
+// arguments the program runs as it always has: page file URLs, line
+// editing where the terminal allows it. No operand is taken.
+CommandLine parseCommandLine(int argc, char** argv);
+
+// What --help writes.
+std::string_view usageText();
+
+// What --version writes: the version, copyright and license.
+std::string_view versionText();
+
+}  // namespace webpages
+
+#endif  // WEBPAGES_CONSOLE_COMMAND_LINE_H_

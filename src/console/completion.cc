@@ -1,0 +1,97 @@
+#include "console/completion.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/console_input.h"
+#include "console/menu.h"
+
+namespace webpages {
+
+namespace {
+
+// A copy of `lead` then `text`, NUL-terminated, made with malloc().
+char* joined(std::string_view lead, std::string_view text) {
+  auto* copy = static_cast<char*>(std::malloc(lead.size() + text.size() + 1));
+  if (copy == nullptr) return nullptr;
+  lead.copy(copy, lead.size());
+  text.copy(copy + lead.size(), text.size());
+  copy[lead.size() + text.size()] = '\0';
+  return copy;
+}
+
+void freeMatches(char** matches, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) std::free(matches[i]);
+  std::free(static_cast<void*>(matches));
+}
+
+}  // namespace
+
+std::optional<std::size_t> urlWordStart(std::string_view line, bool starts_with_url) {
+  bool url_next = starts_with_url;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    if (isWhiteSpace(static_cast<unsigned char>(line[at]))) {
+      ++at;
+    } else if (url_next) {
+      const std::size_t word = at;
+      while (at < line.size() && !isWhiteSpace(static_cast<unsigned char>(line[at]))) ++at;
+      if (at == line.size()) return word;
+      url_next = false;
+    } else {
+      url_next = takesUrl(static_cast<unsigned char>(line[at++]));
+    }
+  }
+  if (url_next) return line.size();
+  return std::nullopt;
+}
+
+std::vector<std::string_view> urlsStartingWith(const WebPageList& list, std::string_view prefix) {
+  std::vector<std::string_view> urls;
+  list.forEach([&](const WebPage& page) {
+    const std::string_view url = page.url();
+    if (url.compare(0, prefix.size(), prefix) == 0) urls.push_back(url);
+  });
+  std::sort(urls.begin(), urls.end());
+  urls.erase(std::unique(urls.begin(), urls.end()), urls.end());
+  return urls;
+}
+
+char** completionMatches(const WebPageList& list, std::string_view lead, std::string_view prefix) {
+  std::vector<std::string_view> urls;
+  try {
+    urls = urlsStartingWith(list, prefix);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  if (urls.empty()) return nullptr;
+  // Sorted, the first and the last share what all share.
+  const std::string_view first = urls.front();
+  const std::string_view last = urls.back();
+  const std::size_t common = static_cast<std::size_t>(
+      std::mismatch(first.begin(), first.end(), last.begin(), last.end()).first - first.begin());
+  const std::size_t count = urls.size() == 1 ? 1 : urls.size() + 1;
+  auto** matches = static_cast<char**>(std::malloc((count + 1) * sizeof(char*)));
+  if (matches == nullptr) return nullptr;
+  std::size_t made = 0;
+  const auto add = [&](std::string_view text) {
+    char* const match = joined(lead, text);
+    if (match != nullptr) matches[made++] = match;
+    return match != nullptr;
+  };
+  if (urls.size() > 1 && !add(first.substr(0, common))) {
+    freeMatches(matches, made);
+    return nullptr;
+  }
+  for (const std::string_view url : urls) {
+    if (!add(url)) {
+      freeMatches(matches, made);
+      return nullptr;
+    }
+  }
+  matches[count] = nullptr;
+  return matches;
+}
+
+}  // namespace webpages

@@ -1,0 +1,36 @@
+// Tab completion of URLs at the menu, from the pages the list holds.
+#ifndef WEBPAGES_CONSOLE_COMPLETION_H_
+#define WEBPAGES_CONSOLE_COMPLETION_H_
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "store/web_page_list.h"
+
+namespace webpages {
+
+// Where the URL word that ends at the end of `line` begins, read by the
+// menu's rules: commands are single bytes, white space between them is
+// skipped, and i, d, m and w take the next word as their URL. When
+// `starts_with_url` the line begins where a URL is awaited (after the URL
+// prompt). Returns std::nullopt when the end of `line` is not in a URL word,
+// or at a place where one would start.
+std::optional<std::size_t> urlWordStart(std::string_view line, bool starts_with_url);
+
+// The distinct URLs stored in `list` that begin with `prefix`, byte for byte,
+// in byte order. The views are valid until `list` next changes.
+std::vector<std::string_view> urlsStartingWith(const WebPageList& list, std::string_view prefix);
+
+// The completions of `prefix` as a line editor takes them: an array made
+// with malloc(), ended by a null pointer, of strings made with malloc(),
+// each `lead` followed by a URL from urlsStartingWith(). A single URL comes
+// alone; several come after the longest text they all begin with. Returns
+// null when nothing matches or memory runs out. The caller frees it all
+// with free().
+char** completionMatches(const WebPageList& list, std::string_view lead, std::string_view prefix);
+
+}  // namespace webpages
+
+#endif  // WEBPAGES_CONSOLE_COMPLETION_H_

@@ -1,0 +1,84 @@
+#include "console/completion.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace webpages {
+namespace {
+
+TEST(CompletionTest, FindsTheUrlWordAtTheEndOfTheLine) {
+  const struct {
+    std::string line;
+    bool starts_with_url;
+    std::optional<std::size_t> start;
+  } cases[] = {
+      {"i ", false, 2},
+      {"i http://a", false, 2},
+      {"ihttp://a", false, 1},          // the URL follows its command directly
+      {"m a w b", false, 6},            // several commands on one line
+      {"m a w", false, 5},              // right after the command
+      {"m a", false, 2},
+      {"m a ", false, std::nullopt},    // a command comes next
+      {"p", false, std::nullopt},
+      {"mix", false, 1},                // letter by letter: m takes "ix"
+      {"px i", false, 4},
+      {"", false, std::nullopt},
+      {"5 i ht", false, 4},             // after the count
+      {"http://a", true, 0},            // at the URL prompt
+      {"", true, 0},
+      {"http://a m", true, 10},
+      {"http://a:8/?q=1&r=2", true, 0}, // punctuation does not split a URL
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(urlWordStart(c.line, c.starts_with_url), c.start) << '"' << c.line << '"';
+  }
+}
+
+std::vector<std::string> matchesOf(const WebPageList& list, const std::string& lead,
+                                   const std::string& prefix) {
+  std::vector<std::string> texts;
+  char** const matches = completionMatches(list, lead, prefix);
+  if (matches == nullptr) return texts;
+  for (char** m = matches; *m != nullptr; ++m) {
+    texts.emplace_back(*m);
+    std::free(*m);
+  }
+  std::free(static_cast<void*>(matches));
+  return texts;
+}
+
+TEST(CompletionTest, CompletesStoredUrlsByPrefix) {
+  auto list = std::make_unique<WebPageList>();
+  for (const char* url : {"http://b.org/", "http://a.org/x", "http://a.org/y", "http://a.org/x",
+                          "ftp://c", "HTTP://A.ORG/"}) {
+    list->insert(url);
+  }
+  list->insert("http://gone.org/");
+  list->remove("http://gone.org/");
+  const struct {
+    std::string lead;
+    std::string prefix;
+    std::vector<std::string> matches;  // the common text first when several
+  } cases[] = {
+      {"", "http://a", {"http://a.org/", "http://a.org/x", "http://a.org/y"}},
+      {"", "http://a.org/y", {"http://a.org/y"}},
+      {"", "http://b", {"http://b.org/"}},
+      {"", "http", {"http://", "http://a.org/x", "http://a.org/y", "http://b.org/"}},
+      {"", "http://g", {}},  // deleted
+      {"", "x", {}},
+      {"", "HTTP", {"HTTP://A.ORG/"}},  // bytes, case and all
+      {"i", "ftp", {"iftp://c"}},
+      {"", "", {"", "HTTP://A.ORG/", "ftp://c", "http://a.org/x", "http://a.org/y",
+                "http://b.org/"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(matchesOf(*list, c.lead, c.prefix), c.matches) << c.lead << c.prefix;
+  }
+}
+
+}  // namespace
+}  // namespace webpages
