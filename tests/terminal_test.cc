@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -32,6 +33,9 @@ class Terminal {
   // it outlives a hang-up.
   Terminal(const std::string& directory, std::vector<std::string> args, const char* term = "xterm",
            bool keep_stderr = false) {
+    editing_ = std::string(term) != "dumb" &&
+               std::find(args.begin(), args.end(), "--no-line-editing") == args.end() &&
+               WEBPAGES_LINE_EDITING;
     int err[2] = {-1, -1};
     if (keep_stderr && pipe(err) != 0) return;
     winsize size{};
@@ -89,6 +93,13 @@ class Terminal {
       screen_.append(buffer, static_cast<std::size_t>(got));
     }
     seen_ = screen_.find(text, seen_) + text.size();
+    // The line editor takes the terminal out of line mode once the prompt
+    // is out; keys typed before then would meet line mode instead, which a
+    // person, slower than this test, never sees.
+    while (editing_ && (modes().c_lflag & ICANON) != 0) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      usleep(1000);
+    }
     return true;
   }
 
@@ -148,6 +159,7 @@ class Terminal {
   int fd_ = -1;
   int err_fd_ = -1;
   int slave_fd_ = -1;
+  bool editing_ = false;  // the program edits lines
   pid_t pid_ = -1;
   bool reaped_ = false;
   std::string screen_;
