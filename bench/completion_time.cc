@@ -1,0 +1,39 @@
+// Times what one Tab at the menu costs: the candidates for a prefix, built
+// as the line editor takes them, from a list seeded with a page file.
+//   completion_time PAGE_FILE PREFIX   (prints the median of 9 runs, in ms)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "console/completion.h"
+#include "store/page_file.h"
+#include "store/web_page_list.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: completion_time PAGE_FILE PREFIX\n");
+    return 2;
+  }
+  webpages::WebPageList list;
+  if (webpages::load(list, webpages::MAX_PAGES, argv[1])) {
+    std::fprintf(stderr, "completion_time: cannot read %s\n", argv[1]);
+    return 1;
+  }
+  std::vector<double> times;
+  std::size_t candidates = 0;
+  for (int run = 0; run < 9; ++run) {
+    const auto start = std::chrono::steady_clock::now();
+    char** const matches = webpages::completionMatches(list, "", argv[2]);
+    const auto end = std::chrono::steady_clock::now();
+    times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    candidates = 0;
+    for (char** m = matches; m != nullptr && *m != nullptr; ++m, ++candidates) std::free(*m);
+    std::free(static_cast<void*>(matches));
+  }
+  std::sort(times.begin(), times.end());
+  std::printf("%d pages, %zu candidates, %.2f ms\n", list.count(), candidates,
+              times[times.size() / 2]);
+  return 0;
+}
