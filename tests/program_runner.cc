@@ -53,7 +53,8 @@ const std::string& binaryForNobody(const std::string& binary) {
   static const TempDir directory;
   static const std::string copy = [&] {
     chmod(directory.path().c_str(), 0755);
-    const std::string path = directory.path() + "/" + std::filesystem::path(binary).filename().string();
+    const std::string path =
+        directory.path() + "/" + std::filesystem::path(binary).filename().string();
     std::filesystem::copy_file(binary, path);
     chmod(path.c_str(), 0755);
     return path;

@@ -87,7 +87,7 @@ TEST(ProgramTest, PageFileProblemsAreReportedOnStandardError) {
        [](const TempDir& dir) { chmod(dir.path().c_str(), 0555); },
        "webpages: cannot create URLs: Permission denied\n"},
       {"dangling symbolic link",
-       [](const TempDir& dir) { symlink("nowhere", (dir.path() + "/URLs").c_str()); },
+       [](const TempDir& dir) { ASSERT_EQ(symlink("nowhere", (dir.path() + "/URLs").c_str()), 0); },
        "webpages: cannot read URLs: No such file or directory\n"},
   };
   std::string reason;
@@ -179,22 +179,28 @@ TEST(ProgramTest, StandardInputThatFailsOrDoesNotBlock) {
     std::string err;
     int status;
   } cases[] = {
-      {"a directory", [] {
+      {"a directory",
+       [] {
          ProgramOptions o;
          o.stdin_path = ".";
          return o;
-       }(), "", kCountPrompt, "webpages: read error: Is a directory\n", 1},
-      {"closed", [] {
+       }(),
+       "", kCountPrompt, "webpages: read error: Is a directory\n", 1},
+      {"closed",
+       [] {
          ProgramOptions o;
          o.close_stdin = true;
          return o;
-       }(), "", kCountPrompt, "webpages: read error: Bad file descriptor\n", 1},
-      {"non-blocking and empty at first", [] {
+       }(),
+       "", kCountPrompt, "webpages: read error: Bad file descriptor\n", 1},
+      {"non-blocking and empty at first",
+       [] {
          ProgramOptions o;
          o.nonblocking = true;
          o.input_delay_seconds = 0.3;
          return o;
-       }(), "2 p q", kCountPrompt + kPlain + listing({"a", "b"}) + kPlain, "", 0},
+       }(),
+       "2 p q", kCountPrompt + kPlain + listing({"a", "b"}) + kPlain, "", 0},
   };
   for (const auto& c : cases) {
     const ProgramResult result = runProgram(WEBPAGES_BINARY, dir.path(), c.input, c.options);

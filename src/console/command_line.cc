@@ -89,7 +89,8 @@ CommandLine parseCommandLine(int argc, char** argv) {
       case ':':
         return wrong("option '" + given + "' requires an argument");
       default:
-        if (long_form && optopt != 0) return wrong("option '" + given + "' doesn't allow an argument");
+        if (long_form && optopt != 0)
+          return wrong("option '" + given + "' doesn't allow an argument");
         return wrong("unrecognized option '" + (long_form ? std::string(word) : given) + "'");
     }
   }

@@ -15,9 +15,9 @@ struct CommandLine {
     kUsageError,  // report `error` and exit 2
   };
   Action action = Action::kRun;
-  std::string page_file;      // the file to seed from
-  bool line_editing = true;   // false after --no-line-editing
-  std::string error;          // what was wrong, for kUsageError
+  std::string page_file;     // the file to seed from
+  bool line_editing = true;  // false after --no-line-editing
+  std::string error;         // what was wrong, for kUsageError
 };
 
 // Reads the options with getopt_long(), which may reorder `argv`. With no

@@ -18,20 +18,20 @@ TEST(CompletionTest, FindsTheUrlWordAtTheEndOfTheLine) {
   } cases[] = {
       {"i ", false, 2},
       {"i http://a", false, 2},
-      {"ihttp://a", false, 1},          // the URL follows its command directly
-      {"m a w b", false, 6},            // several commands on one line
-      {"m a w", false, 5},              // right after the command
+      {"ihttp://a", false, 1},  // the URL follows its command directly
+      {"m a w b", false, 6},    // several commands on one line
+      {"m a w", false, 5},      // right after the command
       {"m a", false, 2},
-      {"m a ", false, std::nullopt},    // a command comes next
+      {"m a ", false, std::nullopt},  // a command comes next
       {"p", false, std::nullopt},
-      {"mix", false, 1},                // letter by letter: m takes "ix"
+      {"mix", false, 1},  // letter by letter: m takes "ix"
       {"px i", false, 4},
       {"", false, std::nullopt},
-      {"5 i ht", false, 4},             // after the count
-      {"http://a", true, 0},            // at the URL prompt
+      {"5 i ht", false, 4},   // after the count
+      {"http://a", true, 0},  // at the URL prompt
       {"", true, 0},
       {"http://a m", true, 10},
-      {"http://a:8/?q=1&r=2", true, 0}, // punctuation does not split a URL
+      {"http://a:8/?q=1&r=2", true, 0},  // punctuation does not split a URL
   };
   for (const auto& c : cases) {
     EXPECT_EQ(urlWordStart(c.line, c.starts_with_url), c.start) << '"' << c.line << '"';
@@ -72,8 +72,9 @@ TEST(CompletionTest, CompletesStoredUrlsByPrefix) {
       {"", "x", {}},
       {"", "HTTP", {"HTTP://A.ORG/"}},  // bytes, case and all
       {"i", "ftp", {"iftp://c"}},
-      {"", "", {"", "HTTP://A.ORG/", "ftp://c", "http://a.org/x", "http://a.org/y",
-                "http://b.org/"}},
+      {"",
+       "",
+       {"", "HTTP://A.ORG/", "ftp://c", "http://a.org/x", "http://a.org/y", "http://b.org/"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(matchesOf(*list, c.lead, c.prefix), c.matches) << c.lead << c.prefix;

@@ -20,7 +20,8 @@ void reportUsageError(std::ostream& err, std::string_view message) {
 }
 
 void reportLoadFailure(std::ostream& err, const LoadFailure& failure, std::string_view path) {
-  const char* const verb = failure.step == LoadFailure::Step::kCreate ? "cannot create " : "cannot read ";
+  const char* const verb =
+      failure.step == LoadFailure::Step::kCreate ? "cannot create " : "cannot read ";
   reportError(err, verb + std::string(path), failure.error);
 }
 
