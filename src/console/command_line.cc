@@ -66,7 +66,7 @@ CommandLine parseCommandLine(int argc, char** argv) {
   optind = 0;
   bool help = false;
   bool version = false;
-  for (int c; (c = getopt_long(argc, argv, ":f:hV", kOptions, nullptr)) != -1;) {
+  for (int c = 0; (c = getopt_long(argc, argv, ":f:hV", kOptions, nullptr)) != -1;) {
     // What was given, for the messages: a long option as typed, up to any
     // '=', or a short one.
     const std::string_view word = argv[optind - 1];

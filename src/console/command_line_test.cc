@@ -11,6 +11,7 @@ namespace {
 CommandLine parse(std::vector<std::string> args) {
   args.insert(args.begin(), "webpages");
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   return parseCommandLine(static_cast<int>(args.size()), argv.data());
@@ -20,33 +21,33 @@ TEST(CommandLineTest, ReadsTheOptions) {
   using Action = CommandLine::Action;
   const struct {
     std::vector<std::string> args;
-    Action action;
     std::string page_file;
-    bool line_editing;
     std::string error;
+    Action action;
+    bool line_editing;
   } cases[] = {
-      {{}, Action::kRun, "URLs", true, ""},
-      {{"-f", "list.txt"}, Action::kRun, "list.txt", true, ""},
-      {{"-flist.txt"}, Action::kRun, "list.txt", true, ""},
-      {{"--file=a b"}, Action::kRun, "a b", true, ""},
-      {{"--file", "-"}, Action::kRun, "-", true, ""},
-      {{"--no-line-editing"}, Action::kRun, "URLs", false, ""},
-      {{"--no-line"}, Action::kRun, "URLs", false, ""},  // a unique abbreviation
-      {{"-h"}, Action::kHelp, "URLs", true, ""},
-      {{"--help"}, Action::kHelp, "URLs", true, ""},
-      {{"-V"}, Action::kVersion, "URLs", true, ""},
-      {{"--version", "--help"}, Action::kHelp, "URLs", true, ""},
-      {{"-x"}, Action::kUsageError, "URLs", true, "unrecognized option '-x'"},
-      {{"--frobnicate"}, Action::kUsageError, "URLs", true, "unrecognized option '--frobnicate'"},
+      {{}, "URLs", "", Action::kRun, true},
+      {{"-f", "list.txt"}, "list.txt", "", Action::kRun, true},
+      {{"-flist.txt"}, "list.txt", "", Action::kRun, true},
+      {{"--file=a b"}, "a b", "", Action::kRun, true},
+      {{"--file", "-"}, "-", "", Action::kRun, true},
+      {{"--no-line-editing"}, "URLs", "", Action::kRun, false},
+      {{"--no-line"}, "URLs", "", Action::kRun, false},  // a unique abbreviation
+      {{"-h"}, "URLs", "", Action::kHelp, true},
+      {{"--help"}, "URLs", "", Action::kHelp, true},
+      {{"-V"}, "URLs", "", Action::kVersion, true},
+      {{"--version", "--help"}, "URLs", "", Action::kHelp, true},
+      {{"-x"}, "URLs", "unrecognized option '-x'", Action::kUsageError, true},
+      {{"--frobnicate"}, "URLs", "unrecognized option '--frobnicate'", Action::kUsageError, true},
       {{"--help=yes"},
-       Action::kUsageError,
        "URLs",
-       true,
-       "option '--help' doesn't allow an argument"},
-      {{"-f"}, Action::kUsageError, "URLs", true, "option '-f' requires an argument"},
-      {{"--file"}, Action::kUsageError, "URLs", true, "option '--file' requires an argument"},
-      {{"extra"}, Action::kUsageError, "URLs", true, "extra operand 'extra'"},
-      {{"-f", "a", "b"}, Action::kUsageError, "a", true, "extra operand 'b'"},
+       "option '--help' doesn't allow an argument",
+       Action::kUsageError,
+       true},
+      {{"-f"}, "URLs", "option '-f' requires an argument", Action::kUsageError, true},
+      {{"--file"}, "URLs", "option '--file' requires an argument", Action::kUsageError, true},
+      {{"extra"}, "URLs", "extra operand 'extra'", Action::kUsageError, true},
+      {{"-f", "a", "b"}, "a", "extra operand 'b'", Action::kUsageError, true},
   };
   for (const auto& c : cases) {
     std::string name;

@@ -208,7 +208,7 @@ TEST(ConsoleInputTest, NothingIsReadOnceTheOutputHasFailed) {
   std::stringbuf device;
   ChunkedInput input({"ab", "c"}, device);
   struct Full : std::streambuf {
-    int_type overflow(int_type) override {
+    int_type overflow(int_type /*c*/) override {
       errno = ENOSPC;
       return traits_type::eof();
     }
