@@ -82,8 +82,8 @@ bool unprivilegedUser(std::string& reason) {
 ProgramResult runProgram(const std::string& binary, const std::string& directory,
                          const std::string& input, const ProgramOptions& options) {
   const bool as_nobody = options.unprivileged && geteuid() == 0;
-  const std::vector<std::string> command =
-      programCommand(as_nobody ? binaryForNobody(binary) : binary);
+  std::vector<std::string> command = programCommand(as_nobody ? binaryForNobody(binary) : binary);
+  command.insert(command.end(), options.args.begin(), options.args.end());
   std::vector<char*> argv;
   for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);

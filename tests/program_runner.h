@@ -15,6 +15,8 @@ struct ProgramResult {
 };
 
 struct ProgramOptions {
+  // The program's arguments.
+  std::vector<std::string> args;
   // Run as the user nobody when the tests run as root, so that file
   // permissions apply to the program. See unprivilegedUser().
   bool unprivileged = false;

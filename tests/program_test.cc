@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "program_runner.h"
 #include "string_console.h"
@@ -136,6 +137,66 @@ TEST(ProgramTest, ReadsNoMoreOfAnEndlessPageFileThanItNeeds) {
                             kPlain);
   EXPECT_EQ(result.status, 0);
   EXPECT_LT(written, std::size_t{1} << 20);
+}
+
+TEST(ProgramTest, CommandLine) {
+  const std::string kTry = "Try 'webpages --help' for more information.\n";
+  const std::string kUsage = "Usage: webpages [OPTION]...\n";
+  const std::string kVersion = "webpages " WEBPAGES_VERSION "\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    std::string out;  // the whole output, or its first line for --help and --version
+    std::string err;
+    std::string page_file;  // the page file left behind, relative to the directory
+  } cases[] = {
+      {{"--help"}, "", 0, kUsage, "", ""},
+      {{"-h", "--file=other"}, "", 0, kUsage, "", ""},
+      {{"--version"}, "", 0, kVersion, "", ""},
+      {{"-V"}, "", 0, kVersion, "", ""},
+      {{"--bogus"}, "2 p q", 2, "", "webpages: unrecognized option '--bogus'\n" + kTry, ""},
+      {{"-x"}, "2 p q", 2, "", "webpages: unrecognized option '-x'\n" + kTry, ""},
+      {{"-f"}, "2 p q", 2, "", "webpages: option '-f' requires an argument\n" + kTry, ""},
+      {{"stray"}, "2 p q", 2, "", "webpages: extra operand 'stray'\n" + kTry, ""},
+      {{"-f", "list"},
+       "2 p q",
+       0,
+       kCountPrompt + kPlain + listing({"x", "y"}) + kPlain,
+       "",
+       "list"},
+      {{"--file=new"}, "2 p q", 0, kCountPrompt + kPlain + listing({}) + kPlain, "", "new"},
+      {{"--file", "no/such"},
+       "2 p q",
+       0,
+       kCountPrompt + kPlain + listing({}) + kPlain,
+       "webpages: cannot create no/such: No such file or directory\n",
+       ""},
+      {{"--no-line-editing"}, "2 p q", 0, kCountPrompt + kPlain + listing({}) + kPlain, "", "URLs"},
+  };
+  for (const auto& c : cases) {
+    std::string name;
+    for (const std::string& arg : c.args) name += " " + arg;
+    TempDir dir;
+    dir.write("list", "x\ny\nz\n");
+    ProgramOptions options;
+    options.args = c.args;
+    const ProgramResult result = runProgram(WEBPAGES_BINARY, dir.path(), c.input, options);
+    EXPECT_EQ(result.status, c.status) << name;
+    const bool first_line = c.out == kUsage || c.out == kVersion;
+    EXPECT_EQ(first_line ? result.out.substr(0, result.out.find('\n') + 1) : result.out, c.out)
+        << name;
+    EXPECT_EQ(result.err, c.err) << name;
+    // Nothing but the page file named, if any, is created.
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      if (entry.path().filename() != "list") files.push_back(entry.path().filename().string());
+    }
+    const std::vector<std::string> expected_files = c.page_file.empty() || c.page_file == "list"
+                                                        ? std::vector<std::string>{}
+                                                        : std::vector<std::string>{c.page_file};
+    EXPECT_EQ(files, expected_files) << name;
+  }
 }
 
 // The writer of this page file sends the pages wanted and then stays
