@@ -63,6 +63,7 @@ class Terminal {
       close(err[1]);
       err_fd_ = err[0];
     }
+    if (pid_ > 0) fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);  // see type()
     // Held open, so that the terminal's modes can be read after the
     // program has gone.
     if (pid_ > 0) slave_fd_ = open(ptsname(fd_), O_RDWR | O_NOCTTY);
@@ -103,8 +104,26 @@ class Terminal {
     return true;
   }
 
+  // Types `keys`, reading what the program writes meanwhile: a long paste
+  // fills the terminal's buffers both ways, and the program echoes it.
   void type(const std::string& keys) {
-    ASSERT_EQ(write(fd_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    std::size_t typed = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (typed < keys.size() && std::chrono::steady_clock::now() < deadline) {
+      pollfd ready{fd_, POLLIN | POLLOUT, 0};
+      if (poll(&ready, 1, 100) <= 0) continue;
+      if (ready.revents & POLLIN) {
+        char buffer[4096];
+        const ssize_t got = read(fd_, buffer, sizeof buffer);
+        if (got > 0) screen_.append(buffer, static_cast<std::size_t>(got));
+      }
+      if (ready.revents & POLLOUT) {
+        const std::size_t chunk = std::min<std::size_t>(keys.size() - typed, 1024);
+        const ssize_t put = write(fd_, keys.data() + typed, chunk);
+        if (put > 0) typed += static_cast<std::size_t>(put);
+      }
+    }
+    ASSERT_EQ(typed, keys.size());
   }
 
   // Waits for the program to end; returns its exit status, 128 + the signal
@@ -277,8 +296,9 @@ TEST(TerminalTest, InterruptRestoresTheTerminal) {
   terminal.type("3\n");
   ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
   terminal.type("i half-typed");
+  ASSERT_TRUE(terminal.waitFor("half-typed")) << terminal.screen();
   terminal.type("\x03");  // Ctrl-C
-  EXPECT_EQ(terminal.exitStatus(), 128 + SIGINT);
+  EXPECT_EQ(terminal.exitStatus(), 128 + SIGINT) << terminal.screen();
   const termios modes = terminal.modes();
   EXPECT_TRUE(modes.c_lflag & ECHO);
   EXPECT_TRUE(modes.c_lflag & ICANON);

@@ -16,6 +16,9 @@ namespace {
 
 constexpr char kEndOfFile = 0x1A;
 
+// The most whole lines of a block handed to the list at once.
+constexpr std::size_t kLinesAtOnce = 64;
+
 // A block a read asks for: large enough that the file costs few reads,
 // small enough that a count of 10 reads little of a huge file.
 constexpr std::size_t kBlockSize = std::size_t{64} * 1024;
@@ -92,13 +95,31 @@ void PageFileReader::feed(std::string_view block, WebPageList& list) {
     if (sub < next) sub = findByte(next, end, kEndOfFile);
     // Plain bytes up to the next byte that may end a line or the file are
     // copied in runs; only those special bytes are looked at one by one.
-    const char* const special = findByte(next, std::min(cr, sub), '\n');
+    const char* special = findByte(next, std::min(cr, sub), '\n');
     if (length_ == 0 && special != end && *special == '\n' &&
         static_cast<std::size_t>(special - next) < piece_.size()) {
-      // A whole line inside the block, shorter than a full piece: it is a
-      // page as it stands.
-      addPage(std::string_view(next, static_cast<std::size_t>(special - next)), list);
-      next = special + 1;
+      // Whole lines inside the block, each shorter than a full piece, are
+      // pages as they stand. They go to the list in groups, which it takes
+      // faster than one by one.
+      std::array<std::string_view, kLinesAtOnce> lines;
+      const auto room = static_cast<std::size_t>(wanted_ - taken_);
+      std::size_t count = 0;
+      for (;;) {
+        lines[count++] = urlText(next, static_cast<std::size_t>(special - next));
+        next = special + 1;
+        if (count == std::min(kLinesAtOnce, room)) break;
+        if (cr < next) cr = findByte(next, end, '\r');
+        if (sub < next) sub = findByte(next, end, kEndOfFile);
+        special = findByte(next, std::min(cr, sub), '\n');
+        if (special == end || *special != '\n' ||
+            static_cast<std::size_t>(special - next) >= piece_.size()) {
+          break;
+        }
+      }
+      WebPageList::AddResult refusal = WebPageList::AddResult::kAdded;
+      const std::size_t added = list.insertAll(lines.data(), count, refusal);
+      taken_ += static_cast<std::int32_t>(added);
+      if (added < count) refusal_ = refusal;
       continue;
     }
     takeRun(next, special, list);

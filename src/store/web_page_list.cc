@@ -48,6 +48,38 @@ void WebPageList::grow(std::size_t urls) {
 }
 
 WebPageList::AddResult WebPageList::append(const WebPage& page) {
+  return appendHashed(page, hashOf(page.url()));
+}
+
+std::size_t WebPageList::insertAll(const std::string_view* urls, std::size_t count,
+                                   AddResult& refusal) {
+  // As in whereAll(): hashing a group in one loop and reading its home
+  // cells in another lets their cache misses overlap, which the inserts one
+  // by one, each waiting for its cell, would not.
+  constexpr std::size_t kGroup = 32;
+  for (std::size_t first = 0; first < count; first += kGroup) {
+    const std::size_t n = std::min(kGroup, count - first);
+    std::array<std::uint32_t, kGroup> hashes{};
+    for (std::size_t i = 0; i < n; ++i) hashes[i] = hashOf(urls[first + i]);
+    if (!index_.empty()) {
+      const std::size_t mask = index_.size() - 1;
+      std::uint32_t keys = 0;
+      for (std::size_t i = 0; i < n; ++i) keys ^= index_[hashes[i] & mask].key;
+      volatile std::uint32_t keep = keys;
+      static_cast<void>(keep);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      const AddResult result = appendHashed(WebPage(urls[first + i]), hashes[i]);
+      if (result != AddResult::kAdded) {
+        refusal = result;
+        return first + i;
+      }
+    }
+  }
+  return count;
+}
+
+WebPageList::AddResult WebPageList::appendHashed(const WebPage& page, std::uint32_t hash) {
   if (count_ == MAX_PAGES) return AddResult::kFull;
   assert(page.url().size() <= MAX_URL_LENGTH);
   try {
@@ -64,7 +96,6 @@ WebPageList::AddResult WebPageList::append(const WebPage& page) {
       }
       reindex();
     }
-    const std::uint32_t hash = hashOf(page.url());
     Cell& cell = index_[findCell(page, hash)];
     const PageArena::Handle text = arena_.add(page.url());
 

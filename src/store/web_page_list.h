@@ -58,7 +58,17 @@ class WebPageList {
   AddResult append(const WebPage& page);
 
   // Stores a copy of `url` as a new page after the last one.
+  // REQUIRES: url.size() <= MAX_URL_LENGTH, and `url` is not a view of one
+  // of this list's own pages.
   AddResult insert(std::string_view url) { return append(WebPage(url)); }
+
+  // Stores copies of the `count` URLs at `urls`, in order, as insert() does
+  // one by one, and returns how many it stored. When that is fewer than
+  // `count`, `refusal` tells why insert() refused the next one, and the
+  // rest were not tried. Faster than insert() one by one in a list too big
+  // for the caches, as the searches of the index overlap.
+  // REQUIRES: as insert() for each URL
+  std::size_t insertAll(const std::string_view* urls, std::size_t count, AddResult& refusal);
 
   // Makes room ahead for `pages` more pages, so that adding them grows
   // nothing. Returns false if memory ran out; the pages are unchanged then,
@@ -147,6 +157,9 @@ class WebPageList {
   }
 
   WebPage pageIn(std::uint32_t slot) const { return WebPage(arena_.url(slots_[slot].text)); }
+
+  // append() for `page`, whose URL's hash is `hash`.
+  AddResult appendHashed(const WebPage& page, std::uint32_t hash);
 
   // Grows the slots (and the counts, while they are in use) and the index to
   // take `urls` more pages. Throws std::bad_alloc, leaving the pages
