@@ -76,10 +76,11 @@ PageFileReader::PageFileReader(std::int32_t wanted) : wanted_(wanted) { assert(w
 void PageFileReader::feed(std::string_view block, WebPageList& list) {
   const char* next = block.data();
   const char* const end = next + block.size();
-  // The next CR and 0x1A at or after `next`; both are rare, so each is
+  // The next CR, 0x1A and NUL at or after `next`; all are rare, so each is
   // searched for again only once passed.
   const char* cr = findByte(next, end, '\r');
   const char* sub = findByte(next, end, kEndOfFile);
+  const char* nul = findByte(next, end, '\0');
   while (next != end && wantsMore()) {
     if (pending_cr_) {
       pending_cr_ = false;
@@ -105,7 +106,9 @@ void PageFileReader::feed(std::string_view block, WebPageList& list) {
       const auto room = static_cast<std::size_t>(wanted_ - taken_);
       std::size_t count = 0;
       for (;;) {
-        lines[count++] = urlText(next, static_cast<std::size_t>(special - next));
+        if (nul < next) nul = findByte(next, end, '\0');
+        const auto length = static_cast<std::size_t>(special - next);
+        lines[count++] = nul < special ? urlText(next, length) : std::string_view(next, length);
         next = special + 1;
         if (count == std::min(kLinesAtOnce, room)) break;
         if (cr < next) cr = findByte(next, end, '\r');

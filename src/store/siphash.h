@@ -76,7 +76,13 @@ std::uint64_t sipHash(const SipKey& key, std::string_view bytes) {
   const char* p = bytes.data();
   const std::size_t blocks = bytes.size() / 8;
   for (std::size_t i = 0; i < blocks; ++i, p += 8) compress(littleEndian(p, 8));
-  compress((static_cast<std::uint64_t>(bytes.size()) << 56) | littleEndian(p, bytes.size() % 8));
+  const std::size_t left = bytes.size() % 8;
+  // The last bytes: from the 8 that end the text when there are that many,
+  // which is one load instead of a copy of variable length.
+  const std::uint64_t last = left == 0           ? 0
+                             : bytes.size() >= 8 ? littleEndian(p + left - 8, 8) >> (64 - 8 * left)
+                                                 : littleEndian(p, left);
+  compress((static_cast<std::uint64_t>(bytes.size()) << 56) | last);
   s.v2 ^= 0xff;
   for (int i = 0; i < kFinalization; ++i) s.round();
   return s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
