@@ -21,12 +21,14 @@
 
 namespace {
 
+#if WEBPAGES_LINE_EDITING
 // Line editing needs a terminal on both sides that can do more than print.
 bool atCapableTerminal() {
   const char* const term = std::getenv("TERM");
   return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1 && term != nullptr &&
          *term != '\0' && std::strcmp(term, "dumb") != 0;
 }
+#endif
 
 }  // namespace
 

@@ -55,8 +55,8 @@ class PageArena {
     static_cast<void>(last);
   }
 
-  // The bytes taken by texts and their lengths.
-  std::size_t bytesUsed() const { return bytes_used_; }
+  // For tests: the bytes taken by texts and their lengths.
+  std::size_t bytesUsedForTesting() const { return bytes_used_; }
 
  private:
   static constexpr std::size_t kBlockBits = 16;

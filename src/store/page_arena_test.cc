@@ -19,7 +19,7 @@ TEST(PageArenaTest, KeepsEveryTextAcrossManyBlocks) {
     ASSERT_NE(handles.back(), PageArena::kNoHandle);
   }
   for (std::uint32_t i = 0; i < urls.size(); ++i) ASSERT_EQ(arena.url(handles[i]), urls[i]) << i;
-  EXPECT_GE(arena.bytesUsed(), 3000u * (MAX_URL_LENGTH / 2));
+  EXPECT_GE(arena.bytesUsedForTesting(), 3000u * (MAX_URL_LENGTH / 2));
 }
 
 TEST(PageArenaTest, KeepsBytesExactly) {

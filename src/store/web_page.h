@@ -20,7 +20,6 @@ class WebPage {
 
   // True exactly when both URLs are equal byte for byte.
   bool operator==(const WebPage& other) const { return url_ == other.url_; }
-  bool operator!=(const WebPage& other) const { return !(*this == other); }
 
   // Orders pages by their URL bytes compared as unsigned values; a URL that
   // is a prefix of another comes first.

@@ -20,8 +20,11 @@ namespace webpages {
 // from 0 in list order; -1 means "not in the list". The same URL may be
 // stored any number of times.
 //
-// Every operation but sort() takes O(log MAX_PAGES) time on average
-// whatever the list holds, and O(1) while no page has been removed:
+// Adding, removing and finding a page take O(log MAX_PAGES) time on average
+// whatever the list holds, and O(1) while no page has been removed; sort()
+// takes O(n log n) and printAll() O(n) for n pages. A remove that finds no
+// memory for the counts below takes O(n) instead, and so does the add that
+// packs the slots, once in at least MAX_PAGES adds:
 //  - Pages stand in arrival slots, in list order; each slot refers to its
 //    URL text in an arena.
 //  - A hash index maps each distinct URL to the slot of its copy stored
@@ -70,9 +73,10 @@ class WebPageList {
   // REQUIRES: as insert() for each URL
   std::size_t insertAll(const std::string_view* urls, std::size_t count, AddResult& refusal);
 
-  // Makes room ahead for `pages` more pages, so that adding them grows
-  // nothing. Returns false if memory ran out; the pages are unchanged then,
-  // and pages can still be added.
+  // Makes room ahead for `pages` more pages in the slots and the index, so
+  // that adding them grows neither (their texts still take arena blocks as
+  // they come). Returns false if memory ran out; the pages are unchanged
+  // then, and pages can still be added.
   bool reserve(std::int32_t pages);
 
   // Deletes the copy of `url` that where() reports, the one stored last.
