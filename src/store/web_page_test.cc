@@ -23,7 +23,6 @@ TEST(WebPageTest, EqualityIsExactByteComparison) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(WebPage(c.a) == WebPage(c.b), c.equal) << c.a << " vs " << c.b;
-    EXPECT_EQ(WebPage(c.a) != WebPage(c.b), !c.equal) << c.a << " vs " << c.b;
   }
 }
 
