@@ -34,6 +34,19 @@ TEST(ProgramTest, SeedsFromThePageFileAndQuits) {
   EXPECT_EQ(dir.read("URLs"), "a\nb\nc\n");
 }
 
+// Through a pipe there is no line editor: a tab separates words, an escape
+// sequence is part of a URL, and a Ctrl-D byte is a command like any other.
+TEST(ProgramTest, TabsAndEscapesThroughAPipeAreData) {
+  TempDir dir;
+  dir.write("URLs", "http://a.example/\n");
+  const ProgramResult result =
+      run(dir, "1 i\tb\x1b[D\x1b[Ac\tw\thttp://a\t\x04 w b\x1b[D\x1b[Ac q\n");
+  const std::string kUrlPass = pass(true);
+  EXPECT_EQ(result.out, kCountPrompt + kUrlPass + kUrlPass + kNotInList + kPlain + kUnknownCommand +
+                            kUrlPass + positionAnswer(1) + kPlain);
+  EXPECT_EQ(result.status, 0);
+}
+
 TEST(ProgramTest, MissingPageFileIsLeftBehindEmpty) {
   TempDir dir;
   const ProgramResult result = run(dir, "10\np\nq\n");

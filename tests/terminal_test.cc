@@ -108,7 +108,7 @@ class Terminal {
   // fills the terminal's buffers both ways, and the program echoes it.
   void type(const std::string& keys) {
     std::size_t typed = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (typed < keys.size() && std::chrono::steady_clock::now() < deadline) {
       pollfd ready{fd_, POLLIN | POLLOUT, 0};
       if (poll(&ready, 1, 100) <= 0) continue;
@@ -268,7 +268,7 @@ TEST(TerminalTest, LineEditing) {
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
 }
 
-// Many lines at once, as a paste gives them, and a line longer than any
+// Many lines at once, as a paste gives them, and a line of 1 MiB, longer than any
 // URL, answered as through a pipe.
 TEST(TerminalTest, PastedLines) {
   TempDir dir;
@@ -280,7 +280,7 @@ TEST(TerminalTest, PastedLines) {
   terminal.type(paste);
   ASSERT_TRUE(terminal.waitFor(" is in position 299 of array.")) << terminal.screen();
   ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
-  terminal.type("i " + std::string(100000, 'x') + "\n");
+  terminal.type("i " + std::string(1 << 20, 'x') + "\n");
   ASSERT_TRUE(terminal.waitFor("A URL CAN HAVE AT MOST 999 CHARACTERS!")) << terminal.screen();
   ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
   terminal.type("q\n");
