@@ -27,7 +27,8 @@ constexpr char kEndOfFile = 0x04;  // Ctrl-D
 // One run of the program on a pseudo-terminal.
 class Terminal {
  public:
-  // Runs the program with `args` on a terminal of 100 columns and 30 lines
+  // Runs the program with `args` on a terminal of 200 columns and 30 lines,
+  // wide enough that a prompt and what is typed after it do not wrap,
   // whose TERM is `term`. With `keep_stderr`, standard error goes to a pipe
   // (see errors()) and the program ignores SIGHUP, as under nohup, so that
   // it outlives a hang-up.
@@ -40,7 +41,7 @@ class Terminal {
     if (keep_stderr && pipe(err) != 0) return;
     winsize size{};
     size.ws_row = 30;
-    size.ws_col = 100;
+    size.ws_col = 200;
     pid_ = forkpty(&fd_, nullptr, nullptr, &size);
     if (pid_ == 0) {
       setenv("TERM", term, 1);
