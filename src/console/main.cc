@@ -2,10 +2,12 @@
 // page file and driven by one-letter commands on standard input.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <optional>
+#include <string_view>
 
 #include "console/command_line.h"
 #include "console/console_input.h"
@@ -20,6 +22,15 @@
 #endif
 
 namespace {
+
+// Writes the text of --help or --version; returns the exit status.
+int answer(std::string_view text) {
+  errno = 0;
+  std::cout << text << std::flush;
+  if (std::cout) return 0;
+  webpages::reportError(std::cerr, "write error", errno != 0 ? errno : EIO);
+  return 1;
+}
 
 #if WEBPAGES_LINE_EDITING
 // Line editing needs a terminal on both sides that can do more than print.
@@ -39,11 +50,9 @@ int main(int argc, char** argv) {
     case CommandLine::Action::kRun:
       break;
     case CommandLine::Action::kHelp:
-      std::cout << webpages::usageText() << std::flush;
-      return std::cout ? 0 : 1;
+      return answer(webpages::usageText());
     case CommandLine::Action::kVersion:
-      std::cout << webpages::versionText() << std::flush;
-      return std::cout ? 0 : 1;
+      return answer(webpages::versionText());
     case CommandLine::Action::kUsageError:
       webpages::reportUsageError(std::cerr, command_line.error);
       return 2;
