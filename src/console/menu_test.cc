@@ -17,6 +17,12 @@ const std::string kUrl = pass(true);            // a pass of i, d, m or w
 const std::string kPlain = pass(false);         // a pass of any other command
 const std::string kAtEnd = kMenuPrompt + "\n";  // the input ended at the command
 
+std::string repeated(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
 TEST(MenuTest, AnswersEachCommand) {
   const std::string k999(999, 'u');
   const struct {
@@ -72,6 +78,10 @@ TEST(MenuTest, AnswersEachCommand) {
       {"end in blanks before the URL", "p m \n ",
        kPlain + listing({}) + kMenuPrompt + kUrlPrompt + "\n"},
       {"a URL ended by the end of input counts", "i a m a", kUrl + kUrl + kSeen + kAtEnd},
+      {"commands with no blank between them", std::string(300, '\0') + "xq",
+       repeated(kPlain + kUnknownCommand, 301) + kPlain},
+      {"a query whose word is the rest of a long run", std::string(5000, 'm') + " m m q",
+       kUrl + kUrlTooLong + kUrl + kNotSeen + kPlain},
   };
   for (const auto& c : cases) {
     // Given whole, runs of queries are answered together; a byte at a time,
