@@ -31,8 +31,7 @@ constexpr std::size_t kLongestPrompt = 4096;
 
 }  // namespace
 
-LineEditor::LineEditor(const WebPageList& list, FdOutput& terminal)
-    : list_(&list), output_(terminal) {
+LineEditor::LineEditor(const WebPageList& list, int terminal) : list_(&list), output_(terminal) {
   active_editor = this;
   rl_readline_name = "webpages";
   rl_attempted_completion_function = &LineEditor::complete;
@@ -119,13 +118,7 @@ std::streamsize LineEditor::PromptNotingOutput::xsputn(const char* bytes, std::s
     line_.append(text);
   }
   if (line_.size() > kLongestPrompt) line_.erase(0, line_.size() - kLongestPrompt);
-  return terminal_->sputn(bytes, size);
-}
-
-LineEditor::PromptNotingOutput::int_type LineEditor::PromptNotingOutput::overflow(int_type c) {
-  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-  const char byte = traits_type::to_char_type(c);
-  return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+  return FdOutput::xsputn(bytes, size);
 }
 
 }  // namespace webpages

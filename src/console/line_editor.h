@@ -24,9 +24,9 @@ namespace webpages {
 // through a pointer of this file's own, as readline passes them no object.
 class LineEditor : public InputSource {
  public:
-  // Completes URLs from `list`, which must outlive this object. Writes to
-  // `terminal`, which must too.
-  LineEditor(const WebPageList& list, FdOutput& terminal);
+  // Completes URLs from `list`, which must outlive this object. Its
+  // output() writes to the terminal at file descriptor `terminal`.
+  LineEditor(const WebPageList& list, int terminal);
   ~LineEditor() override;
   LineEditor(const LineEditor&) = delete;
   LineEditor& operator=(const LineEditor&) = delete;
@@ -39,11 +39,10 @@ class LineEditor : public InputSource {
   int_type underflow() override { return traits_type::eof(); }
 
  private:
-  // Passes output on to the terminal, noting the text after its last line
-  // end.
-  class PromptNotingOutput : public std::streambuf {
+  // Writes to the terminal, noting the text after the last line end.
+  class PromptNotingOutput : public FdOutput {
    public:
-    explicit PromptNotingOutput(FdOutput& terminal) : terminal_(&terminal) {}
+    explicit PromptNotingOutput(int terminal) : FdOutput(terminal) {}
     // The text written since the last line end or the last read, and
     // whether anything was.
     const std::string& line() const { return line_; }
@@ -56,11 +55,8 @@ class LineEditor : public InputSource {
 
    protected:
     std::streamsize xsputn(const char* bytes, std::streamsize size) override;
-    int_type overflow(int_type c) override;
-    int sync() override { return terminal_->pubsync(); }
 
    private:
-    FdOutput* terminal_;
     std::string line_;
     bool wrote_ = false;
   };

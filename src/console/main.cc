@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
 #if WEBPAGES_LINE_EDITING
   std::optional<webpages::LineEditor> editor;
   if (command_line.line_editing && atCapableTerminal()) {
-    editor.emplace(list, standard_output);
+    editor.emplace(list, STDOUT_FILENO);
     input = &*editor;
     output = &editor->output();
   }

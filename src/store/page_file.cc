@@ -81,6 +81,17 @@ void PageFileReader::feed(std::string_view block, WebPageList& list) {
   const char* cr = findByte(next, end, '\r');
   const char* sub = findByte(next, end, kEndOfFile);
   const char* nul = findByte(next, end, '\0');
+  // The first byte at or after `next` that may end a line or the file.
+  const auto nextSpecial = [&] {
+    if (cr < next) cr = findByte(next, end, '\r');
+    if (sub < next) sub = findByte(next, end, kEndOfFile);
+    return findByte(next, std::min(cr, sub), '\n');
+  };
+  // Whether `next` up to `special` is a whole line, shorter than a piece.
+  const auto wholeLine = [&](const char* special) {
+    return special != end && *special == '\n' &&
+           static_cast<std::size_t>(special - next) < piece_.size();
+  };
   while (next != end && wantsMore()) {
     if (pending_cr_) {
       pending_cr_ = false;
@@ -92,33 +103,24 @@ void PageFileReader::feed(std::string_view block, WebPageList& list) {
       take('\r', list);
       continue;
     }
-    if (cr < next) cr = findByte(next, end, '\r');
-    if (sub < next) sub = findByte(next, end, kEndOfFile);
     // Plain bytes up to the next byte that may end a line or the file are
     // copied in runs; only those special bytes are looked at one by one.
-    const char* special = findByte(next, std::min(cr, sub), '\n');
-    if (length_ == 0 && special != end && *special == '\n' &&
-        static_cast<std::size_t>(special - next) < piece_.size()) {
+    const char* special = nextSpecial();
+    if (length_ == 0 && wholeLine(special)) {
       // Whole lines inside the block, each shorter than a full piece, are
       // pages as they stand. They go to the list in groups, which it takes
       // faster than one by one.
       std::array<std::string_view, kLinesAtOnce> lines;
       const auto room = static_cast<std::size_t>(wanted_ - taken_);
       std::size_t count = 0;
-      for (;;) {
+      do {
         if (nul < next) nul = findByte(next, end, '\0');
         const auto length = static_cast<std::size_t>(special - next);
         lines[count++] = nul < special ? urlText(next, length) : std::string_view(next, length);
         next = special + 1;
         if (count == std::min(kLinesAtOnce, room)) break;
-        if (cr < next) cr = findByte(next, end, '\r');
-        if (sub < next) sub = findByte(next, end, kEndOfFile);
-        special = findByte(next, std::min(cr, sub), '\n');
-        if (special == end || *special != '\n' ||
-            static_cast<std::size_t>(special - next) >= piece_.size()) {
-          break;
-        }
-      }
+        special = nextSpecial();
+      } while (wholeLine(special));
       WebPageList::AddResult refusal = WebPageList::AddResult::kAdded;
       const std::size_t added = list.insertAll(lines.data(), count, refusal);
       taken_ += static_cast<std::int32_t>(added);

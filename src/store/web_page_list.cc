@@ -53,21 +53,10 @@ WebPageList::AddResult WebPageList::append(const WebPage& page) {
 
 std::size_t WebPageList::insertAll(const std::string_view* urls, std::size_t count,
                                    AddResult& refusal) {
-  // As in whereAll(): hashing a group in one loop and reading its home
-  // cells in another lets their cache misses overlap, which the inserts one
-  // by one, each waiting for its cell, would not.
-  constexpr std::size_t kGroup = 32;
   for (std::size_t first = 0; first < count; first += kGroup) {
     const std::size_t n = std::min(kGroup, count - first);
     std::array<std::uint32_t, kGroup> hashes{};
-    for (std::size_t i = 0; i < n; ++i) hashes[i] = hashOf(urls[first + i]);
-    if (!index_.empty()) {
-      const std::size_t mask = index_.size() - 1;
-      std::uint32_t keys = 0;
-      for (std::size_t i = 0; i < n; ++i) keys ^= index_[hashes[i] & mask].key;
-      volatile std::uint32_t keep = keys;
-      static_cast<void>(keep);
-    }
+    hashGroup(urls + first, n, hashes.data());
     for (std::size_t i = 0; i < n; ++i) {
       const AddResult result = appendHashed(WebPage(urls[first + i]), hashes[i]);
       if (result != AddResult::kAdded) {
@@ -77,6 +66,20 @@ std::size_t WebPageList::insertAll(const std::string_view* urls, std::size_t cou
     }
   }
   return count;
+}
+
+void WebPageList::hashGroup(const std::string_view* urls, std::size_t count,
+                            std::uint32_t* hashes) const {
+  assert(count <= kGroup);
+  for (std::size_t i = 0; i < count; ++i) hashes[i] = hashOf(urls[i]);
+  if (index_.empty()) return;
+  // The volatile store keeps these reads, made only to bring the cells into
+  // the caches, from being dropped.
+  const std::size_t mask = index_.size() - 1;
+  std::uint32_t keys = 0;
+  for (std::size_t i = 0; i < count; ++i) keys ^= index_[hashes[i] & mask].key;
+  volatile std::uint32_t keep = keys;
+  static_cast<void>(keep);
 }
 
 WebPageList::AddResult WebPageList::appendHashed(const WebPage& page, std::uint32_t hash) {
@@ -161,23 +164,14 @@ void WebPageList::whereAll(const std::string_view* urls, std::size_t count,
     std::fill(positions, positions + count, -1);
     return;
   }
-  // In a big list nearly every search misses the caches twice, once for its
-  // cell and once for its text. One search has to wait for each miss in
-  // turn; a group of them, each step done for all in a tight loop of
-  // independent reads, waits for each kind about once.
-  constexpr std::size_t kGroup = 32;
+  // Besides its cell, a search in a big list misses the caches for its
+  // text; those reads, too, are made for the whole group first.
   const std::size_t mask = index_.size() - 1;
   for (std::size_t first = 0; first < count; first += kGroup) {
     const std::size_t n = std::min(kGroup, count - first);
     const std::string_view* const group = urls + first;
     std::array<std::uint32_t, kGroup> hashes{};
-    for (std::size_t i = 0; i < n; ++i) hashes[i] = hashOf(group[i]);
-    // The volatile store keeps these reads, made only to bring the cells
-    // into the caches, from being dropped.
-    std::uint32_t keys = 0;
-    for (std::size_t i = 0; i < n; ++i) keys ^= index_[hashes[i] & mask].key;
-    volatile std::uint32_t keep = keys;
-    static_cast<void>(keep);
+    hashGroup(group, n, hashes.data());
     std::array<PageArena::Handle, kGroup> texts{};
     for (std::size_t i = 0; i < n; ++i) {
       std::size_t at = hashes[i] & mask;

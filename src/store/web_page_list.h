@@ -162,6 +162,16 @@ class WebPageList {
 
   WebPage pageIn(std::uint32_t slot) const { return WebPage(arena_.url(slots_[slot].text)); }
 
+  // whereAll() and insertAll() work in groups of this many URLs.
+  static constexpr std::size_t kGroup = 32;
+
+  // Stores the hash of each of the `count` URLs at `urls` in `hashes`, then
+  // reads each one's home cell. In a big list nearly every search misses
+  // the caches for its cell; one search waits for its miss alone, but the
+  // misses of a group, read in one tight loop, overlap.
+  // REQUIRES: count <= kGroup
+  void hashGroup(const std::string_view* urls, std::size_t count, std::uint32_t* hashes) const;
+
   // append() for `page`, whose URL's hash is `hash`.
   AddResult appendHashed(const WebPage& page, std::uint32_t hash);
 
