@@ -81,7 +81,7 @@ TEST(ProgramTest, UnreadablePageFileIsReportedOnStandardError) {
   std::filesystem::create_directory(dir.path() + "/URLs");
   const ProgramResult result = run(dir, "5 p q");
   EXPECT_EQ(result.out, kCountPrompt + kPlain + listing({}) + kPlain);
-  EXPECT_EQ(result.err, "webpages: cannot read URLs: Is a directory\n");
+  EXPECT_EQ(result.err, "webpages: cannot read 'URLs': Is a directory\n");
   EXPECT_EQ(result.status, 0);
 }
 
@@ -96,13 +96,13 @@ TEST(ProgramTest, PageFileProblemsAreReportedOnStandardError) {
          dir.write("URLs", "a\n");
          chmod((dir.path() + "/URLs").c_str(), 0);
        },
-       "webpages: cannot read URLs: Permission denied\n"},
+       "webpages: cannot read 'URLs': Permission denied\n"},
       {"directory that takes no new file",
        [](const TempDir& dir) { chmod(dir.path().c_str(), 0555); },
-       "webpages: cannot create URLs: Permission denied\n"},
+       "webpages: cannot create 'URLs': Permission denied\n"},
       {"dangling symbolic link",
        [](const TempDir& dir) { ASSERT_EQ(symlink("nowhere", (dir.path() + "/URLs").c_str()), 0); },
-       "webpages: cannot read URLs: No such file or directory\n"},
+       "webpages: cannot read 'URLs': No such file or directory\n"},
   };
   std::string reason;
   if (!unprivilegedUser(reason)) GTEST_SKIP() << reason;
@@ -183,7 +183,7 @@ TEST(ProgramTest, CommandLine) {
        "2 p q",
        0,
        kCountPrompt + kPlain + listing({}) + kPlain,
-       "webpages: cannot create no/such: No such file or directory\n",
+       "webpages: cannot create 'no/such': No such file or directory\n",
        ""},
       {{"--no-line-editing"}, "2 p q", 0, kCountPrompt + kPlain + listing({}) + kPlain, "", "URLs"},
   };

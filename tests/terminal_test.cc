@@ -1,16 +1,21 @@
 // The program on a real terminal: the test waits for each prompt to appear
-// before it types, as a person does, so a prompt left in a buffer hangs it.
+// before it types, as a person does, so a prompt left in a buffer hangs it,
+// and types the instant the prompt shows, so a key that meets the terminal
+// before the program is ready for it is lost.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -24,43 +29,71 @@ const std::string kMenu = "(p)rint all pages , (q)uit:  ";
 const std::string kUrl = "Please enter a URL:    ";
 constexpr char kEndOfFile = 0x04;  // Ctrl-D
 
+// How a Terminal runs the program.
+struct TerminalOptions {
+  const char* term = "xterm";
+  // Standard error goes to a pipe (see Terminal::errors()) and the program
+  // ignores SIGHUP, as under nohup, so that it outlives a hang-up.
+  bool keep_stderr = false;
+  // The window: wide enough by default that a prompt and what is typed
+  // after it do not wrap.
+  unsigned short rows = 30;
+  unsigned short columns = 200;
+  // LANG for the program; unset when empty.
+  std::string lang;
+  // The program runs as a job of a shell with job control, which puts it
+  // back in the foreground with fg when a line is typed after it stopped.
+  bool job_control = false;
+};
+
 // One run of the program on a pseudo-terminal.
 class Terminal {
  public:
-  // Runs the program with `args` on a terminal of 200 columns and 30 lines,
-  // wide enough that a prompt and what is typed after it do not wrap,
-  // whose TERM is `term`. With `keep_stderr`, standard error goes to a pipe
-  // (see errors()) and the program ignores SIGHUP, as under nohup, so that
-  // it outlives a hang-up.
-  Terminal(const std::string& directory, std::vector<std::string> args, const char* term = "xterm",
-           bool keep_stderr = false) {
-    editing_ = std::string(term) != "dumb" &&
-               std::find(args.begin(), args.end(), "--no-line-editing") == args.end() &&
-               WEBPAGES_LINE_EDITING;
+  Terminal(const std::string& directory, std::vector<std::string> args,
+           const TerminalOptions& options = {}) {
     int err[2] = {-1, -1};
-    if (keep_stderr && pipe(err) != 0) return;
+    if (options.keep_stderr && pipe(err) != 0) return;
     winsize size{};
-    size.ws_row = 30;
-    size.ws_col = 200;
+    size.ws_row = options.rows;
+    size.ws_col = options.columns;
     pid_ = forkpty(&fd_, nullptr, nullptr, &size);
     if (pid_ == 0) {
-      setenv("TERM", term, 1);
+      setenv("TERM", options.term, 1);
       // The user's own key bindings stay out of the test.
       setenv("INPUTRC", "/dev/null", 1);
-      if (keep_stderr) {
-        signal(SIGHUP, SIG_IGN);
+      unsetenv("LC_ALL");
+      unsetenv("LC_CTYPE");
+      if (options.lang.empty()) {
+        unsetenv("LANG");
+      } else {
+        setenv("LANG", options.lang.c_str(), 1);
+      }
+      // Tests that kill the program with a fatal signal leave no core.
+      const rlimit no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
+      if (options.keep_stderr) {
+        ::signal(SIGHUP, SIG_IGN);
         dup2(err[1], 2);
         close(err[0]);
         close(err[1]);
       }
       if (chdir(directory.c_str()) != 0) _exit(126);
-      std::vector<char*> argv{const_cast<char*>(WEBPAGES_BINARY)};
-      for (std::string& arg : args) argv.push_back(arg.data());
+      std::vector<std::string> command;
+      if (options.job_control) {
+        command = {"/bin/bash", "-c",
+                   "set -m; \"$@\"; s=$?; while [ -n \"$(jobs -p)\" ]; do read -r _; fg; s=$?; "
+                   "done; exit $s",
+                   "bash"};
+      }
+      command.push_back(WEBPAGES_BINARY);
+      command.insert(command.end(), args.begin(), args.end());
+      std::vector<char*> argv;
+      for (std::string& word : command) argv.push_back(word.data());
       argv.push_back(nullptr);
-      execv(WEBPAGES_BINARY, argv.data());
+      execv(argv[0], argv.data());
       _exit(127);
     }
-    if (keep_stderr) {
+    if (options.keep_stderr) {
       close(err[1]);
       err_fd_ = err[0];
     }
@@ -95,13 +128,6 @@ class Terminal {
       screen_.append(buffer, static_cast<std::size_t>(got));
     }
     seen_ = screen_.find(text, seen_) + text.size();
-    // The line editor takes the terminal out of line mode once the prompt
-    // is out; keys typed before then would meet line mode instead, which a
-    // person, slower than this test, never sees.
-    while (editing_ && (modes().c_lflag & ICANON) != 0) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      usleep(1000);
-    }
     return true;
   }
 
@@ -175,11 +201,22 @@ class Terminal {
 
   const std::string& screen() const { return screen_; }
 
+  // Sends `signal` to the program.
+  void sendSignal(int number) const { kill(pid_, number); }
+
+  // Gives the window a new size, as a terminal emulator does when it is
+  // resized.
+  void resize(unsigned short rows, unsigned short columns) const {
+    winsize size{};
+    size.ws_row = rows;
+    size.ws_col = columns;
+    ioctl(fd_, TIOCSWINSZ, &size);
+  }
+
  private:
   int fd_ = -1;
   int err_fd_ = -1;
   int slave_fd_ = -1;
-  bool editing_ = false;  // the program edits lines
   pid_t pid_ = -1;
   bool reaped_ = false;
   std::string screen_;
@@ -200,9 +237,11 @@ TEST(TerminalTest, SessionAtAPlainTerminal) {
 void plainSession(bool dumb) {
   TempDir dir;
   dir.write("URLs", "http://a.example/\nhttp://b.example/\n");
+  TerminalOptions options;
+  options.term = dumb ? "dumb" : "xterm";
   Terminal terminal(
       dir.path(), dumb ? std::vector<std::string>{} : std::vector<std::string>{"--no-line-editing"},
-      dumb ? "dumb" : "xterm");
+      options);
   ASSERT_TRUE(terminal.waitFor(kCount)) << terminal.screen();
   terminal.type("2\n");
   ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
@@ -328,13 +367,277 @@ TEST(TerminalTest, AHangUpIsAReadError) {
 
 void hangUp(const char* mode) {
   TempDir dir;
-  Terminal terminal(dir.path(), {mode}, "xterm", true);
+  TerminalOptions options;
+  options.keep_stderr = true;
+  Terminal terminal(dir.path(), {mode}, options);
   ASSERT_TRUE(terminal.waitFor(kCount)) << terminal.screen();
   terminal.hangUp();
   EXPECT_EQ(terminal.exitStatus(), 1);
   EXPECT_EQ(terminal.errors(), "webpages: read error: Input/output error\n");
   EXPECT_EQ(dir.read("URLs"), "<missing>");
 }
+
+// The modes of a new terminal, which the program must leave as it found.
+termios newTerminalModes() {
+  int master = -1;
+  int slave = -1;
+  termios modes{};
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
+    tcgetattr(slave, &modes);
+    close(master);
+    close(slave);
+  }
+  return modes;
+}
+
+void expectModesAsFound(const termios& modes) {
+  const termios found = newTerminalModes();
+  EXPECT_EQ(modes.c_iflag, found.c_iflag);
+  EXPECT_EQ(modes.c_oflag, found.c_oflag);
+  EXPECT_EQ(modes.c_lflag, found.c_lflag);
+}
+
+// A key typed the moment a prompt shows meets the program ready for it.
+TEST(TerminalTest, KeysTypedTheInstantThePromptShows) {
+  for (int run = 0; run < 20; ++run) {
+    SCOPED_TRACE(run);
+    TempDir dir;
+    dir.write("URLs", "http://a.example/\n");
+    Terminal terminal(dir.path(), {});
+    ASSERT_TRUE(terminal.waitFor(kCount)) << terminal.screen();
+    if (run % 2 == 1) {
+      terminal.type("1\n");
+      ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
+    }
+    terminal.type(std::string(1, kEndOfFile));
+    EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
+  }
+}
+
+// A window of one row, in which readline cannot draw, gets plain lines:
+// Tab is then white space, not completion.
+TEST(TerminalTest, AWindowOfOneRow) {
+  for (const unsigned short columns : {2, 80, 120}) {
+    SCOPED_TRACE(columns);
+    TempDir dir;
+    dir.write("URLs", "h" + std::string(997, 'x') + "\n");
+    TerminalOptions options;
+    options.rows = 1;
+    options.columns = columns;
+    Terminal terminal(dir.path(), {}, options);
+    ASSERT_TRUE(terminal.waitFor(kCount)) << terminal.screen();
+    terminal.type("1\n");
+    ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
+    terminal.type("m h\t\t\n");
+    ASSERT_TRUE(terminal.waitFor("No, it has not been seen.")) << terminal.screen();
+    ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
+    terminal.type(std::string(1, kEndOfFile));
+    EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
+    expectModesAsFound(terminal.modes());
+  }
+}
+
+// Stored bytes that a terminal acts on are shown visibly at a terminal,
+// with line editing and without; a terminal that answers ESC [6n would
+// otherwise type the answer into the program.
+TEST(TerminalTest, StoredControlBytesAreShownVisibly) {
+  const struct {
+    const char* lang;
+    std::string stored;
+    std::string shown;
+  } cases[] = {
+      {"", "https://dsr.example/\x1b[6n", "https://dsr.example/\\033[6n"},
+      {"", "a\tb\x7f\\c", "a\\011b\\177\\\\c"},
+      {"",
+       "x\x9b"
+       "1m",
+       "x\\2331m"},  // C1 as a byte
+      {"C.UTF-8",
+       "x\xc2\x9b"
+       "1m",
+       "x\\302\\2331m"},                          // C1 as a character
+      {"C.UTF-8", "caf\xc3\xa9", "caf\xc3\xa9"},  // not a control
+  };
+  for (const bool editing : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.shown + (editing ? " editing" : " plain"));
+      TempDir dir;
+      dir.write("URLs", c.stored + "\nhttps://second.example/\n");
+      TerminalOptions options;
+      options.lang = c.lang;
+      Terminal terminal(
+          dir.path(),
+          editing ? std::vector<std::string>{} : std::vector<std::string>{"--no-line-editing"},
+          options);
+      ASSERT_TRUE(terminal.waitFor(kCount)) << terminal.screen();
+      terminal.type("2\n");
+      ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
+      terminal.type("p\n");
+      ASSERT_TRUE(terminal.waitFor("\n" + c.shown + "\r\nhttps://second.example/"))
+          << terminal.screen();
+      ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
+      if (c.stored != c.shown) {
+        EXPECT_EQ(terminal.screen().find(c.stored), std::string::npos) << terminal.screen();
+      }
+      terminal.type("m https://second.example/\n");
+      ASSERT_TRUE(terminal.waitFor("Yes, it has been seen.")) << terminal.screen();
+      terminal.type("q\n");
+      EXPECT_EQ(terminal.exitStatus(), 0);
+      EXPECT_EQ(terminal.screen().find("INPUT ERROR"), std::string::npos) << terminal.screen();
+    }
+  }
+}
+
+// A terminal type that the terminal database does not know gets plain
+// lines: each prompt is drawn once, and Tab is white space.
+TEST(TerminalTest, AnUnknownTerminalType) {
+  TempDir dir;
+  dir.write("URLs", "http://a.example/\n");
+  TerminalOptions options;
+  options.term = "bogus-terminal";
+  Terminal terminal(dir.path(), {}, options);
+  ASSERT_TRUE(terminal.waitFor(kCount)) << terminal.screen();
+  terminal.type("1\n");
+  ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
+  terminal.type("w http://a\t\n");
+  ASSERT_TRUE(terminal.waitFor("Sorry, that web page is not in the list.")) << terminal.screen();
+  terminal.type("q\n");
+  EXPECT_EQ(terminal.exitStatus(), 0);
+  const std::string& screen = terminal.screen();
+  EXPECT_EQ(screen.find(kCount), screen.rfind(kCount)) << screen;
+}
+
+#if WEBPAGES_LINE_EDITING
+// Whatever ends the program leaves the terminal as it found it, and the
+// program dies of the signal, with the status a shell expects.
+TEST(TerminalTest, SignalsLeaveTheTerminalAsItWas) {
+  for (const int number : {SIGSEGV, SIGFPE, SIGBUS, SIGABRT, SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(number));
+    TempDir dir;
+    Terminal terminal(dir.path(), {});
+    ASSERT_TRUE(terminal.waitFor(kCount)) << terminal.screen();
+    terminal.type("1\n");
+    ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
+    terminal.type("i half-typed");
+    ASSERT_TRUE(terminal.waitFor("half-typed")) << terminal.screen();
+    terminal.sendSignal(number);
+    EXPECT_EQ(terminal.exitStatus(), 128 + number) << terminal.screen();
+    expectModesAsFound(terminal.modes());
+  }
+}
+
+// A window that grows from one row to many gets line editing back.
+TEST(TerminalTest, AWindowThatGrowsGetsLineEditingBack) {
+  TempDir dir;
+  dir.write("URLs", "http://a.example/long\n");
+  TerminalOptions options;
+  options.rows = 1;
+  Terminal terminal(dir.path(), {}, options);
+  ASSERT_TRUE(terminal.waitFor(kCount)) << terminal.screen();
+  terminal.type("1\n");
+  ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
+  terminal.resize(30, 200);
+  terminal.type("w http://a\t\n");
+  ASSERT_TRUE(terminal.waitFor("Sorry, that web page is not in the list.")) << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
+  terminal.type("w http://a\t\n");
+  ASSERT_TRUE(terminal.waitFor(" is in position 0 of array.")) << terminal.screen();
+  terminal.type("q\n");
+  EXPECT_EQ(terminal.exitStatus(), 0);
+}
+
+// Tab offers only URLs that a command can take back: none that is empty or
+// holds a blank.
+TEST(TerminalTest, TabOffersOnlyWholeWords) {
+  TempDir dir;
+  dir.write("URLs", "https://sp.example/a b\nhttps://sp.example/ab\n\n");
+  Terminal terminal(dir.path(), {});
+  ASSERT_TRUE(terminal.waitFor(kCount)) << terminal.screen();
+  terminal.type("3\n");
+  ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
+  terminal.type("m https://sp\t\n");
+  ASSERT_TRUE(terminal.waitFor("Yes, it has been seen.")) << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
+  terminal.type("q\n");
+  EXPECT_EQ(terminal.exitStatus(), 0);
+  EXPECT_EQ(terminal.screen().find("INPUT ERROR"), std::string::npos) << terminal.screen();
+}
+
+// The second Tab lists the matches, even after the first filled in what
+// they share.
+TEST(TerminalTest, TheSecondTabListsTheMatches) {
+  TempDir dir;
+  dir.write("URLs", "http://a.example/one\nhttp://a.example/two\n");
+  Terminal terminal(dir.path(), {});
+  ASSERT_TRUE(terminal.waitFor(kCount)) << terminal.screen();
+  terminal.type("2\n");
+  ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
+  terminal.type("w http://a\t");
+  ASSERT_TRUE(terminal.waitFor("http://a.example/")) << terminal.screen();
+  terminal.type("\t");
+  ASSERT_TRUE(terminal.waitFor("http://a.example/two")) << terminal.screen();
+  terminal.type("two\n");
+  ASSERT_TRUE(terminal.waitFor(" is in position 1 of array.")) << terminal.screen();
+  terminal.type("q\n");
+  EXPECT_EQ(terminal.exitStatus(), 0);
+}
+
+// In a UTF-8 locale every byte typed reaches the program as it was typed,
+// and a whole character still edits as one.
+TEST(TerminalTest, BytesThatAreNotUtf8AreKept) {
+  TempDir dir;
+  dir.write("URLs",
+            "caf\xe9\n\xe9t\xe9\n\xc3"
+            "a\ncaf\xc3\xa9\n");
+  TerminalOptions options;
+  options.lang = "C.UTF-8";
+  const struct {
+    std::string typed;
+    std::string answer;
+  } cases[] = {
+      {"caf\xe9", " is in position 0 of array."},
+      {"\xe9t\xe9", " is in position 1 of array."},
+      {"\xc3"
+       "a",
+       " is in position 2 of array."},
+      {"caf\xc3\xa9\xc3\xa9\x7f", " is in position 3 of array."},  // Backspace takes a character
+  };
+  Terminal terminal(dir.path(), {}, options);
+  ASSERT_TRUE(terminal.waitFor(kCount)) << terminal.screen();
+  terminal.type("4\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
+    terminal.type("w " + c.typed + "\n");
+    ASSERT_TRUE(terminal.waitFor(c.answer)) << terminal.screen();
+  }
+  terminal.type("q\n");
+  EXPECT_EQ(terminal.exitStatus(), 0);
+}
+
+// Ctrl-Z, then fg in the shell: the prompt and the half-typed line are
+// drawn again at once, and the line goes on where it was.
+TEST(TerminalTest, SuspendAndResumeRedrawTheLine) {
+  TempDir dir;
+  dir.write("URLs", "http://a.example/\n");
+  TerminalOptions options;
+  options.job_control = true;
+  Terminal terminal(dir.path(), {}, options);
+  ASSERT_TRUE(terminal.waitFor(kCount)) << terminal.screen();
+  terminal.type("1\n");
+  ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
+  terminal.type("w http://a.exa");
+  ASSERT_TRUE(terminal.waitFor("http://a.exa")) << terminal.screen();
+  terminal.type("\x1a");  // Ctrl-Z
+  ASSERT_TRUE(terminal.waitFor("Stopped")) << terminal.screen();
+  terminal.type("\n");  // the shell's fg
+  ASSERT_TRUE(terminal.waitFor(kMenu + "w http://a.exa")) << terminal.screen();
+  terminal.type("mple/\n");
+  ASSERT_TRUE(terminal.waitFor(" is in position 0 of array.")) << terminal.screen();
+  terminal.type("q\n");
+  EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
+}
+#endif
 
 }  // namespace
 }  // namespace webpages::testing

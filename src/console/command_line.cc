@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include "console/visible_text.h"
 #include "store/page_file.h"
 
 #ifndef WEBPAGES_VERSION
@@ -45,7 +46,7 @@ std::string_view usageText() { return kUsage; }
 
 std::string_view versionText() { return kVersion; }
 
-CommandLine parseCommandLine(int argc, char** argv) {
+CommandLine parseCommandLine(int argc, char** argv, Charset charset) {
   static constexpr option kOptions[] = {
       {"file", required_argument, nullptr, 'f'},
       {"no-line-editing", no_argument, nullptr, kNoLineEditing},
@@ -76,6 +77,10 @@ CommandLine parseCommandLine(int argc, char** argv) {
     switch (c) {
       case 'f':
         command_line.page_file = optarg;
+        if (command_line.page_file.empty()) return wrong("the page file's name is empty");
+        if (command_line.page_file == "-") {
+          return wrong("the page file cannot be standard input, which carries the commands");
+        }
         break;
       case kNoLineEditing:
         command_line.line_editing = false;
@@ -87,11 +92,12 @@ CommandLine parseCommandLine(int argc, char** argv) {
         version = true;
         break;
       case ':':
-        return wrong("option '" + given + "' requires an argument");
+        return wrong("option " + quoted(given, charset) + " requires an argument");
       default:
         if (long_form && optopt != 0)
-          return wrong("option '" + given + "' doesn't allow an argument");
-        return wrong("unrecognized option '" + (long_form ? std::string(word) : given) + "'");
+          return wrong("option " + quoted(given, charset) + " doesn't allow an argument");
+        return wrong("unrecognized option " +
+                     quoted(long_form ? word : std::string_view(given), charset));
     }
   }
   if (help) {
@@ -99,7 +105,7 @@ CommandLine parseCommandLine(int argc, char** argv) {
   } else if (version) {
     command_line.action = CommandLine::Action::kVersion;
   } else if (optind < argc) {
-    return wrong("extra operand '" + std::string(argv[optind]) + "'");
+    return wrong("extra operand " + quoted(argv[optind], charset));
   }
   return command_line;
 }

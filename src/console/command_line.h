@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/visible_text.h"
+
 namespace webpages {
 
 struct CommandLine {
@@ -22,8 +24,10 @@ struct CommandLine {
 
 // Reads the options with getopt_long(), which may reorder `argv`. With no
 // arguments the program runs as it always has: page file URLs, line
-// editing where the terminal allows it. No operand is taken.
-CommandLine parseCommandLine(int argc, char** argv);
+// editing where the terminal allows it. No operand is taken, but --help and
+// --version answer whatever follows them. A page file named "" or "-" is a
+// usage error. The error names what was given quoted() for `charset`.
+CommandLine parseCommandLine(int argc, char** argv, Charset charset);
 
 // What --help writes.
 std::string_view usageText();

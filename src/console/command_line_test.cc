@@ -14,7 +14,7 @@ CommandLine parse(std::vector<std::string> args) {
   argv.reserve(args.size() + 1);
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  return parseCommandLine(static_cast<int>(args.size()), argv.data());
+  return parseCommandLine(static_cast<int>(args.size()), argv.data(), Charset::kSingleByte);
 }
 
 TEST(CommandLineTest, ReadsTheOptions) {
@@ -30,7 +30,20 @@ TEST(CommandLineTest, ReadsTheOptions) {
       {{"-f", "list.txt"}, "list.txt", "", Action::kRun, true},
       {{"-flist.txt"}, "list.txt", "", Action::kRun, true},
       {{"--file=a b"}, "a b", "", Action::kRun, true},
-      {{"--file", "-"}, "-", "", Action::kRun, true},
+      {{"--file", "-"},
+       "-",
+       "the page file cannot be standard input, which carries the commands",
+       Action::kUsageError,
+       true},
+      {{"-f-"},
+       "-",
+       "the page file cannot be standard input, which carries the commands",
+       Action::kUsageError,
+       true},
+      {{"--file="}, "", "the page file's name is empty", Action::kUsageError, true},
+      {{"-f", ""}, "", "the page file's name is empty", Action::kUsageError, true},
+      {{"./-"}, "URLs", "extra operand './-'", Action::kUsageError, true},
+      {{"-f", "./-"}, "./-", "", Action::kRun, true},
       {{"--no-line-editing"}, "URLs", "", Action::kRun, false},
       {{"--no-line"}, "URLs", "", Action::kRun, false},  // a unique abbreviation
       {{"-h"}, "URLs", "", Action::kHelp, true},
@@ -47,6 +60,10 @@ TEST(CommandLineTest, ReadsTheOptions) {
       {{"-f"}, "URLs", "option '-f' requires an argument", Action::kUsageError, true},
       {{"--file"}, "URLs", "option '--file' requires an argument", Action::kUsageError, true},
       {{"extra"}, "URLs", "extra operand 'extra'", Action::kUsageError, true},
+      // What was given is quoted, visible and on one line.
+      {{"a\nb"}, "URLs", "extra operand 'a\\012b'", Action::kUsageError, true},
+      {{"it's"}, "URLs", "extra operand 'it\\'s'", Action::kUsageError, true},
+      {{"--\x1b[6n"}, "URLs", "unrecognized option '--\\033[6n'", Action::kUsageError, true},
       {{"-f", "a", "b"}, "a", "extra operand 'b'", Action::kUsageError, true},
   };
   for (const auto& c : cases) {

@@ -49,9 +49,15 @@ std::optional<std::size_t> urlWordStart(std::string_view line, bool starts_with_
 
 std::vector<std::string_view> urlsStartingWith(const WebPageList& list, std::string_view prefix) {
   std::vector<std::string_view> urls;
+  // A URL that is empty or holds white space could never be read back as
+  // one word, so it is never offered.
   list.forEach([&](const WebPage& page) {
     const std::string_view url = page.url();
-    if (url.compare(0, prefix.size(), prefix) == 0) urls.push_back(url);
+    if (url.compare(0, prefix.size(), prefix) == 0 && !url.empty() &&
+        std::none_of(url.begin(), url.end(),
+                     [](char c) { return isWhiteSpace(static_cast<unsigned char>(c)); })) {
+      urls.push_back(url);
+    }
   });
   std::sort(urls.begin(), urls.end());
   urls.erase(std::unique(urls.begin(), urls.end()), urls.end());

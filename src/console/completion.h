@@ -20,7 +20,8 @@ namespace webpages {
 std::optional<std::size_t> urlWordStart(std::string_view line, bool starts_with_url);
 
 // The distinct URLs stored in `list` that begin with `prefix`, byte for byte,
-// in byte order. The views are valid until `list` next changes.
+// in byte order, but for the empty URL and those that hold white space,
+// which no command could take as one word. The views are valid until `list` next changes.
 std::vector<std::string_view> urlsStartingWith(const WebPageList& list, std::string_view prefix);
 
 // The completions of `prefix` as a line editor takes them: an array made

@@ -81,5 +81,16 @@ TEST(CompletionTest, CompletesStoredUrlsByPrefix) {
   }
 }
 
+TEST(CompletionTest, OffersNoUrlThatACommandCannotTake) {
+  auto list = std::make_unique<WebPageList>();
+  for (const char* url : {"https://sp.example/a b", "https://sp.example/ab", "", "x\ty", "x\vz",
+                          "https://sp.example/a\r"}) {
+    list->insert(url);
+  }
+  EXPECT_EQ(matchesOf(*list, "", "https://sp"), std::vector<std::string>{"https://sp.example/ab"});
+  EXPECT_EQ(matchesOf(*list, "", "x"), std::vector<std::string>{});
+  EXPECT_EQ(matchesOf(*list, "", ""), std::vector<std::string>{"https://sp.example/ab"});
+}
+
 }  // namespace
 }  // namespace webpages

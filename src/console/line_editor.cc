@@ -1,5 +1,8 @@
 #include "console/line_editor.h"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 // readline's headers need stdio's FILE declared first.
 #include <cstdio>
 // clang-format off
@@ -8,9 +11,12 @@
 // clang-format on
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
-#include <memory>
+#include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "console/completion.h"
@@ -26,45 +32,121 @@ LineEditor* active_editor = nullptr;
 // Only white space separates words: a URL is one word, whatever it holds.
 char kWordBreaks[] = " \t\n\v\f\r";
 
-// A longer line than any prompt; what lies before it stays on screen.
+// A longer line than any prompt; what lies before it is written at once.
 constexpr std::size_t kLongestPrompt = 4096;
+
+// What turns bracketed paste off again, for a program that dies with it on.
+constexpr std::string_view kBracketedPasteOff = "\033[?2004l";
+
+// Whether readline knows the terminal: it reads none of its capabilities
+// when the terminal database has no entry for TERM.
+bool terminalKnown() {
+  const char* const capabilities[] = {"cr", "le", "nd", "up", "ce", "cl"};
+  return std::any_of(std::begin(capabilities), std::end(capabilities),
+                     [](const char* capability) { return rl_get_termcap(capability) != nullptr; });
+}
+
+// The length of the UTF-8 sequence that `lead` begins, or 0 when no valid
+// sequence begins with it.
+int sequenceLength(int lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+// Whether `byte` may follow `lead` at place `index` (1 for the byte after
+// the lead) of a valid UTF-8 sequence: no overlong forms, no surrogates,
+// nothing above U+10FFFF.
+bool continues(int lead, int index, int byte) {
+  int low = 0x80;
+  int high = 0xBF;
+  if (index == 1) {
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  }
+  return byte >= low && byte <= high;
+}
 
 }  // namespace
 
-LineEditor::LineEditor(const WebPageList& list, int terminal) : list_(&list), output_(terminal) {
+std::unique_ptr<LineEditor> LineEditor::open(const WebPageList& list, int terminal) {
+  auto editor = std::make_unique<LineEditor>(OpenKey(), list, terminal);
+  if (!terminalKnown()) return nullptr;
+  return editor;
+}
+
+LineEditor::LineEditor(OpenKey /*key*/, const WebPageList& list, int terminal)
+    : list_(&list), terminal_(terminal), output_(terminal), plain_input_(STDIN_FILENO) {
+  assert(active_editor == nullptr);
   active_editor = this;
   rl_readline_name = "webpages";
   rl_attempted_completion_function = &LineEditor::complete;
   rl_completer_word_break_characters = kWordBreaks;
   rl_getc_function = &LineEditor::getKey;
+  rl_signal_event_hook = &LineEditor::redrawAfterStop;
+  // LINES and COLUMNS would otherwise follow the window, and a pager run
+  // later would take them for a fixed size.
+  rl_change_environment = 0;
   // Matches come sorted and without duplicates, which at 100,000 URLs
   // readline would take long to do again.
   rl_sort_completion_matches = 0;
   rl_ignore_completion_duplicates = 0;
+  // The second Tab lists the matches even when the first one filled in
+  // what they share. Set before the user's inputrc is read, which may say
+  // otherwise.
+  rl_variable_bind("show-all-if-unmodified", "on");
+  rl_initialize();
+  // In a UTF-8 locale readline drops bytes that do not form a character;
+  // every byte typed must reach the program as it was typed.
+  if (MB_CUR_MAX > 1) {
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+      rl_bind_key_in_map(byte, &LineEditor::insertBytes, emacs_standard_keymap);
+      rl_bind_key_in_map(byte, &LineEditor::insertBytes, vi_insertion_keymap);
+    }
+  }
+  const char* const paste = rl_variable_value("enable-bracketed-paste");
+  if (paste != nullptr && std::strcmp(paste, "on") == 0) reset_ = kBracketedPasteOff;
+  signals_.emplace(STDIN_FILENO, terminal, reset_);
   using_history();
 }
 
 LineEditor::~LineEditor() {
+  output_.release();
+  signals_.reset();
   clear_history();
   rl_getc_function = rl_getc;
+  rl_signal_event_hook = nullptr;
   rl_attempted_completion_function = nullptr;
   active_editor = nullptr;
 }
 
 std::streamsize LineEditor::xsgetn(char* bytes, std::streamsize size) {
-  if (next_ == line_.size() && !readLine()) return 0;
+  if (next_ == line_.size()) {
+    if (windowTooSmall()) {
+      if (!output_.release()) return 0;
+      const std::streamsize got = plain_input_.sgetn(bytes, size);
+      output_.startLine();
+      if (plain_input_.error() != 0) setError(plain_input_.error());
+      return got;
+    }
+    if (!readLine()) return 0;
+  }
   const std::size_t given = std::min(line_.size() - next_, static_cast<std::size_t>(size));
   line_.copy(bytes, given, next_);
   next_ += given;
   return static_cast<std::streamsize>(given);
 }
 
+bool LineEditor::windowTooSmall() const {
+  winsize size{};
+  return ioctl(terminal_, TIOCGWINSZ, &size) == 0 && size.ws_row == 1;
+}
+
 bool LineEditor::readLine() {
-  // The prompt on screen was written by the program; readline is told, so
-  // that it does not write it twice but can repaint it.
-  const bool shown = output_.wroteSinceRead();
-  if (shown) prompt_ = output_.line();
-  rl_already_prompted = shown ? 1 : 0;
+  if (output_.wroteSinceRead()) prompt_ = output_.held();
   key_error_ = 0;
   const std::unique_ptr<char, decltype(&std::free)> line(readline(prompt_.c_str()), &std::free);
   output_.startLine();
@@ -81,7 +163,6 @@ bool LineEditor::readLine() {
 
 char** LineEditor::complete(const char* /*text*/, int start, int end) {
   rl_attempted_completion_over = 1;  // never file names
-  if (active_editor == nullptr) return nullptr;
   const std::string_view line(rl_line_buffer, static_cast<std::size_t>(end));
   const std::string& prompt = active_editor->prompt_;
   const bool starts_with_url =
@@ -102,23 +183,65 @@ int LineEditor::getKey(FILE* stream) {
   // not an EOF, so an EOF means that a read failed, or that it found
   // nothing on a terminal in raw mode: the terminal has hung up, which a
   // read in line mode reports as EIO.
-  if ((key == EOF || key == READERR) && active_editor != nullptr && errno != EINTR) {
+  if ((key == EOF || key == READERR) && errno != EINTR) {
     active_editor->key_error_ = errno != 0 ? errno : EIO;
   }
   return key;
 }
 
-std::streamsize LineEditor::PromptNotingOutput::xsputn(const char* bytes, std::streamsize size) {
+int LineEditor::insertBytes(int /*count*/, int key) {
+  // A whole character goes in as one, so that it edits as one; bytes that
+  // form none go in one by one, as they came.
+  char bytes[5] = {static_cast<char>(key)};
+  const int length = sequenceLength(key);
+  int taken = 1;
+  while (taken < length) {
+    const int next = rl_read_key();
+    if (next < 0 || !continues(key, taken, next)) {
+      if (next >= 0) rl_execute_next(next);
+      break;
+    }
+    bytes[taken++] = static_cast<char>(next);
+  }
+  bytes[taken] = '\0';
+  return rl_insert_text(bytes) == taken ? 0 : 1;
+}
+
+int LineEditor::redrawAfterStop() {
+  // readline takes the terminal back after a stop but draws nothing until
+  // a key comes.
+  if (active_editor->signals_->resumed()) rl_forced_update_display();
+  return 0;
+}
+
+bool LineEditor::PromptHoldingOutput::release() {
+  if (held_.empty()) return true;
+  const auto size = static_cast<std::streamsize>(held_.size());
+  const bool written = FdOutput::xsputn(held_.data(), size) == size;
+  held_.clear();
+  return written;
+}
+
+std::streamsize LineEditor::PromptHoldingOutput::xsputn(const char* bytes, std::streamsize size) {
   const std::string_view text(bytes, static_cast<std::size_t>(size));
-  if (!text.empty()) wrote_ = true;
+  if (text.empty()) return 0;
+  wrote_ = true;
   const std::size_t end = text.rfind('\n');
   if (end != std::string_view::npos) {
-    line_.assign(text.substr(end + 1));
+    if (!release()) return 0;
+    const auto through_end = static_cast<std::streamsize>(end + 1);
+    if (FdOutput::xsputn(bytes, through_end) != through_end) return 0;
+    held_.assign(text.substr(end + 1));
   } else {
-    line_.append(text);
+    held_.append(text);
   }
-  if (line_.size() > kLongestPrompt) line_.erase(0, line_.size() - kLongestPrompt);
-  return FdOutput::xsputn(bytes, size);
+  if (held_.size() > kLongestPrompt) {
+    const std::size_t excess = held_.size() - kLongestPrompt;
+    const auto put = static_cast<std::streamsize>(excess);
+    if (FdOutput::xsputn(held_.data(), put) != put) return 0;
+    held_.erase(0, excess);
+  }
+  return size;
 }
 
 }  // namespace webpages

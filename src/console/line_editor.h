@@ -4,29 +4,48 @@
 #define WEBPAGES_CONSOLE_LINE_EDITOR_H_
 
 #include <cstddef>
+#include <memory>
+#include <optional>
 #include <streambuf>
 #include <string>
 
 #include "console/fd_streams.h"
 #include "console/input_source.h"
+#include "console/terminal_signals.h"
 #include "store/web_page_list.h"
 
 namespace webpages {
 
-// Reads the terminal a line at a time through readline and gives each line,
-// with its line end, as input. Output goes through output(), which notes
-// the text written since the last line end: that text, the prompt on
-// screen, becomes readline's prompt, so that a redraw repaints it. When
-// nothing has been written since the last line was read (Enter alone), the
-// same prompt is shown again.
+// Reads standard input, a terminal, a line at a time through readline and
+// gives each line, with its line end, as input. Output goes through
+// output(), which holds back the text written since the last line end: that
+// text, the prompt, is handed to readline to draw once readline has taken
+// the terminal out of line mode, so that no key typed the moment the prompt
+// shows meets line mode, and a redraw repaints the prompt. When nothing has
+// been written since the last line was read (Enter alone), the same prompt
+// is shown again. Whatever is held back is written before any later line
+// end and when this object goes.
+//
+// While the window has fewer than two rows, which readline cannot draw in,
+// lines are read in the terminal's own line mode instead; the size is
+// checked at every line.
 //
 // Only one LineEditor may exist at a time: readline's callbacks reach it
 // through a pointer of this file's own, as readline passes them no object.
 class LineEditor : public InputSource {
  public:
-  // Completes URLs from `list`, which must outlive this object. Its
-  // output() writes to the terminal at file descriptor `terminal`.
-  LineEditor(const WebPageList& list, int terminal);
+  // An editor that completes URLs from `list`, which must outlive it, and
+  // whose output() writes to the terminal at file descriptor `terminal`.
+  // Returns null when the terminal database does not know the terminal's
+  // type (TERM): readline would draw it badly, so it is read as plain lines.
+  static std::unique_ptr<LineEditor> open(const WebPageList& list, int terminal);
+
+  // For open() alone, which checks the terminal first.
+  class OpenKey {
+    friend class LineEditor;
+    OpenKey() = default;
+  };
+  LineEditor(OpenKey key, const WebPageList& list, int terminal);
   ~LineEditor() override;
   LineEditor(const LineEditor&) = delete;
   LineEditor& operator=(const LineEditor&) = delete;
@@ -39,25 +58,28 @@ class LineEditor : public InputSource {
   int_type underflow() override { return traits_type::eof(); }
 
  private:
-  // Writes to the terminal, noting the text after the last line end.
-  class PromptNotingOutput : public FdOutput {
+  // Writes to the terminal, holding back the text after the last line end.
+  class PromptHoldingOutput : public FdOutput {
    public:
-    explicit PromptNotingOutput(int terminal) : FdOutput(terminal) {}
-    // The text written since the last line end or the last read, and
-    // whether anything was.
-    const std::string& line() const { return line_; }
+    explicit PromptHoldingOutput(int terminal) : FdOutput(terminal) {}
+    // The text held back, and whether anything was written since the last
+    // read.
+    const std::string& held() const { return held_; }
     bool wroteSinceRead() const { return wrote_; }
-    // The user's Enter has ended the line on screen.
+    // Forgets the held text, which readline has drawn; the user's Enter
+    // has ended the line on screen.
     void startLine() {
-      line_.clear();
+      held_.clear();
       wrote_ = false;
     }
+    // Writes the held text out. Returns false if the write failed.
+    bool release();
 
    protected:
     std::streamsize xsputn(const char* bytes, std::streamsize size) override;
 
    private:
-    std::string line_;
+    std::string held_;
     bool wrote_ = false;
   };
 
@@ -65,15 +87,24 @@ class LineEditor : public InputSource {
   // after a failed read.
   bool readLine();
 
+  // Whether the window is known to have fewer rows than readline needs.
+  bool windowTooSmall() const;
+
   static char** complete(const char* text, int start, int end);
   static int getKey(FILE* stream);
+  static int insertBytes(int count, int key);
+  static int redrawAfterStop();
 
   const WebPageList* list_;
-  PromptNotingOutput output_;
-  std::string prompt_;
+  int terminal_;
+  PromptHoldingOutput output_;
+  FdInput plain_input_;   // standard input, for lines read in line mode
+  std::string prompt_;    // the prompt of the last line read
   std::string line_;      // the last line read, with its line end
   std::size_t next_ = 0;  // the first byte of line_ not yet given
   int key_error_ = 0;     // the errno value of a failed read of a key
+  std::string reset_;     // what undoes the modes readline turns on
+  std::optional<TerminalSignals> signals_;
 };
 
 }  // namespace webpages

@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -15,6 +17,7 @@
 #include "console/fd_streams.h"
 #include "console/messages.h"
 #include "console/session.h"
+#include "console/visible_text.h"
 #include "store/page_file.h"
 #include "store/web_page_list.h"
 #if WEBPAGES_LINE_EDITING
@@ -24,7 +27,7 @@
 namespace {
 
 // Writes the text of --help or --version; returns the exit status.
-int answer(std::string_view text) {
+int writeHelpOrVersion(std::string_view text) {
   errno = 0;
   std::cout << text << std::flush;
   if (std::cout) return 0;
@@ -44,15 +47,18 @@ bool atCapableTerminal() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The character set alone: it tells which bytes are control characters.
+  static_cast<void>(std::setlocale(LC_CTYPE, ""));
+  const webpages::Charset charset = webpages::localeCharset();
   using webpages::CommandLine;
-  const CommandLine command_line = webpages::parseCommandLine(argc, argv);
+  const CommandLine command_line = webpages::parseCommandLine(argc, argv, charset);
   switch (command_line.action) {
     case CommandLine::Action::kRun:
       break;
     case CommandLine::Action::kHelp:
-      return answer(webpages::usageText());
+      return writeHelpOrVersion(webpages::usageText());
     case CommandLine::Action::kVersion:
-      return answer(webpages::versionText());
+      return writeHelpOrVersion(webpages::versionText());
     case CommandLine::Action::kUsageError:
       webpages::reportUsageError(std::cerr, command_line.error);
       return 2;
@@ -64,20 +70,24 @@ int main(int argc, char** argv) {
   webpages::InputSource* input = &standard_input;
   std::streambuf* output = &standard_output;
 #if WEBPAGES_LINE_EDITING
-  std::optional<webpages::LineEditor> editor;
+  std::unique_ptr<webpages::LineEditor> editor;
   if (command_line.line_editing && atCapableTerminal()) {
-    editor.emplace(list, STDOUT_FILENO);
-    input = &*editor;
+    editor = webpages::LineEditor::open(list, STDOUT_FILENO);
+  }
+  if (editor) {
+    input = editor.get();
     output = &editor->output();
   }
 #endif
+  std::optional<webpages::TerminalDisplay> terminal;
+  if (isatty(STDOUT_FILENO) == 1) terminal = webpages::TerminalDisplay{charset};
   webpages::ConsoleOutput out(*output);
   webpages::ConsoleInput in(*input, out);
   const std::string& path = command_line.page_file;
-  const auto seed = [&list, &path](std::int32_t count) {
+  const auto seed = [&list, &path, charset](std::int32_t count) {
     if (const auto failure = webpages::load(list, count, path.c_str())) {
-      webpages::reportLoadFailure(std::cerr, *failure, path);
+      webpages::reportLoadFailure(std::cerr, *failure, path, charset);
     }
   };
-  return webpages::runSession(in, out, list, seed, std::cerr);
+  return webpages::runSession(in, out, list, seed, std::cerr, terminal);
 }

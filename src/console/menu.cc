@@ -1,9 +1,11 @@
 #include "console/menu.h"
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "store/limits.h"
+#include "store/web_page.h"
 
 namespace webpages {
 
@@ -25,6 +27,33 @@ constexpr std::string_view kUrlTooLongAfter = " CHARACTERS! \n";
 constexpr std::string_view kListFullBefore = "\n Sorry, the list is full: it holds at most ";
 constexpr std::string_view kListFullAfter = " pages.\n";
 constexpr std::string_view kNoMemory = "\n Sorry, there is no memory left for this page.\n";
+constexpr std::string_view kListingStart = "\n\n";
+constexpr std::string_view kTotalBefore = "\n Total:  ";
+constexpr std::string_view kTotalAfter = " pages \n";
+
+// Writes every page's URL on a line of its own, in list order, and the
+// total. At a terminal, bytes that it would act on are shown visibly.
+void printAll(const WebPageList& list, ConsoleOutput& out,
+              const std::optional<TerminalDisplay>& terminal) {
+  out.write(kListingStart);
+  if (terminal) {
+    std::string shown;
+    list.forEach([&](const WebPage& page) {
+      if (needsEscape(page.url(), terminal->charset)) {
+        shown.clear();
+        appendVisible(shown, page.url(), terminal->charset);
+        WebPage(shown).print(out);
+      } else {
+        page.print(out);
+      }
+    });
+  } else {
+    list.forEach([&out](const WebPage& page) { page.print(out); });
+  }
+  out.write(kTotalBefore);
+  out.writeNumber(list.count());
+  out.write(kTotalAfter);
+}
 
 void insert(WebPageList& list, std::string_view url, ConsoleOutput& out) {
   switch (list.insert(url)) {
@@ -55,7 +84,8 @@ void answer(int command, std::int32_t position, ConsoleOutput& out) {
 }
 
 // Carries out `command`, which takes `url` when takesUrl(command).
-void act(int command, std::string_view url, WebPageList& list, ConsoleOutput& out) {
+void act(int command, std::string_view url, WebPageList& list, ConsoleOutput& out,
+         const std::optional<TerminalDisplay>& terminal) {
   switch (command) {
     case 'i':
       insert(list, url, out);
@@ -71,7 +101,7 @@ void act(int command, std::string_view url, WebPageList& list, ConsoleOutput& ou
       list.sort();
       break;
     case 'p':
-      list.printAll(out);
+      printAll(list, out, terminal);
       break;
     case 'q':
       break;
@@ -112,7 +142,8 @@ bool answerBufferedQueries(ConsoleInput& in, ConsoleOutput& out, const WebPageLi
 
 }  // namespace
 
-void runMenu(ConsoleInput& in, ConsoleOutput& out, WebPageList& list) {
+void runMenu(ConsoleInput& in, ConsoleOutput& out, WebPageList& list,
+             const std::optional<TerminalDisplay>& terminal) {
   std::array<char, URL_BUFFER_SIZE> url_buffer{};
   int command = 'f';
   while (command != 'q' && !out.failed()) {
@@ -140,7 +171,7 @@ void runMenu(ConsoleInput& in, ConsoleOutput& out, WebPageList& list) {
       out.write(kUrlTooLongAfter);
       continue;
     }
-    act(command, urlText(url_buffer.data(), url_length), list, out);
+    act(command, urlText(url_buffer.data(), url_length), list, out, terminal);
   }
 }
 

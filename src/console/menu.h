@@ -2,10 +2,12 @@
 #ifndef WEBPAGES_CONSOLE_MENU_H_
 #define WEBPAGES_CONSOLE_MENU_H_
 
+#include <optional>
 #include <string_view>
 
 #include "console/console_input.h"
 #include "console/console_output.h"
+#include "console/visible_text.h"
 #include "store/web_page_list.h"
 
 namespace webpages {
@@ -18,14 +20,23 @@ constexpr bool takesUrl(int command) {
   return command == 'i' || command == 'd' || command == 'm' || command == 'w';
 }
 
+// How the menu shows stored URLs when its output is a terminal.
+struct TerminalDisplay {
+  // Bytes of the listing that a terminal would act on are shown as
+  // appendVisible() shows them, for this character set.
+  Charset charset;
+};
+
 // Runs the menu: writes its prompt, reads a one-letter command (and a URL
 // word for i, d, m and w), acts on `list` and answers, until the command q,
 // the end of input, or a failure of `out`. At the end of input it writes
 // "\n" (nothing after a failed read); a command whose URL never came is not
-// carried out. A URL word longer
-// than MAX_URL_LENGTH is dropped whole, with a message, and a NUL byte ends
-// a URL's text.
-void runMenu(ConsoleInput& in, ConsoleOutput& out, WebPageList& list);
+// carried out. A URL word longer than MAX_URL_LENGTH is dropped whole, with
+// a message, and a NUL byte ends a URL's text. With `terminal` set, the
+// listing of p is shown for a terminal; without it every byte stored is
+// written as it is.
+void runMenu(ConsoleInput& in, ConsoleOutput& out, WebPageList& list,
+             const std::optional<TerminalDisplay>& terminal = std::nullopt);
 
 }  // namespace webpages
 

@@ -4,6 +4,8 @@
 #include <ostream>
 #include <string>
 
+#include "store/page_file.h"
+
 namespace webpages {
 
 void reportError(std::ostream& err, std::string_view message) {
@@ -19,10 +21,11 @@ void reportUsageError(std::ostream& err, std::string_view message) {
   err << "Try '" << PROGRAM_NAME << " --help' for more information.\n";
 }
 
-void reportLoadFailure(std::ostream& err, const LoadFailure& failure, std::string_view path) {
+void reportLoadFailure(std::ostream& err, const LoadFailure& failure, std::string_view path,
+                       Charset charset) {
   const char* const verb =
       failure.step == LoadFailure::Step::kCreate ? "cannot create " : "cannot read ";
-  reportError(err, verb + std::string(path), failure.error);
+  reportError(err, verb + quoted(path, charset), failure.error);
 }
 
 }  // namespace webpages

@@ -6,9 +6,11 @@
 #include <iosfwd>
 #include <string_view>
 
-#include "store/page_file.h"
+#include "console/visible_text.h"
 
 namespace webpages {
+
+struct LoadFailure;
 
 // The name the program calls itself by in its messages.
 constexpr std::string_view PROGRAM_NAME = "webpages";
@@ -23,9 +25,11 @@ void reportError(std::ostream& err, std::string_view what, int error);
 // points to --help.
 void reportUsageError(std::ostream& err, std::string_view message);
 
-// Reports why seeding from the page file `path` stopped, for example
-// "webpages: cannot read URLs: Permission denied".
-void reportLoadFailure(std::ostream& err, const LoadFailure& failure, std::string_view path);
+// Reports why seeding from the page file `path` stopped, naming it
+// quoted() for `charset`, for example
+// "webpages: cannot read 'URLs': Permission denied".
+void reportLoadFailure(std::ostream& err, const LoadFailure& failure, std::string_view path,
+                       Charset charset);
 
 }  // namespace webpages
 

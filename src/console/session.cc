@@ -7,11 +7,12 @@
 namespace webpages {
 
 int runSession(ConsoleInput& in, ConsoleOutput& out, WebPageList& list,
-               const std::function<void(std::int32_t)>& seed, std::ostream& err) {
+               const std::function<void(std::int32_t)>& seed, std::ostream& err,
+               const std::optional<TerminalDisplay>& terminal) {
   const std::optional<std::int32_t> count = promptPageCount(in, out);
   if (count && !out.failed()) {
     seed(*count);
-    runMenu(in, out, list);
+    runMenu(in, out, list, terminal);
   }
   out.flush();
   if (out.failed()) {

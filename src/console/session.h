@@ -8,6 +8,7 @@
 
 #include "console/console_input.h"
 #include "console/console_output.h"
+#include "console/menu.h"
 #include "store/web_page_list.h"
 
 namespace webpages {
@@ -17,9 +18,10 @@ namespace webpages {
 // at the end of input; 1 when `out` failed or a read of `in` failed, after
 // writing "webpages: write error: " or "webpages: read error: " and the
 // reason to `err`. Once `out` has failed, nothing more is read and `seed`
-// is not called.
+// is not called. `terminal` is as runMenu() takes it.
 int runSession(ConsoleInput& in, ConsoleOutput& out, WebPageList& list,
-               const std::function<void(std::int32_t)>& seed, std::ostream& err);
+               const std::function<void(std::int32_t)>& seed, std::ostream& err,
+               const std::optional<TerminalDisplay>& terminal = std::nullopt);
 
 }  // namespace webpages
 
