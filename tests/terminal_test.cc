@@ -546,6 +546,24 @@ TEST(TerminalTest, AWindowThatGrowsGetsLineEditingBack) {
   EXPECT_EQ(terminal.exitStatus(), 0);
 }
 
+// A window shrunk to one row while a line is edited crashes nothing, not
+// even a list of matches.
+TEST(TerminalTest, AWindowShrunkToOneRowWhileEditing) {
+  TempDir dir;
+  dir.write("URLs", "h" + std::string(997, '0') + "\nhx\n");
+  Terminal terminal(dir.path(), {});
+  ASSERT_TRUE(terminal.waitFor(kCount)) << terminal.screen();
+  terminal.type("2\n");
+  ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
+  terminal.resize(1, 2);
+  terminal.type("m h\t\t");
+  ASSERT_TRUE(terminal.waitFor("hx")) << terminal.screen();
+  terminal.type("x\n");
+  ASSERT_TRUE(terminal.waitFor("Yes, it has been seen.")) << terminal.screen();
+  terminal.type("q\n");
+  EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
+}
+
 // Tab offers only URLs that a command can take back: none that is empty or
 // holds a blank.
 TEST(TerminalTest, TabOffersOnlyWholeWords) {

@@ -86,10 +86,13 @@ LineEditor::LineEditor(OpenKey /*key*/, const WebPageList& list, int terminal)
   rl_attempted_completion_function = &LineEditor::complete;
   rl_completer_word_break_characters = kWordBreaks;
   rl_getc_function = &LineEditor::getKey;
-  rl_signal_event_hook = &LineEditor::redrawAfterStop;
+  rl_signal_event_hook = &LineEditor::afterSignal;
   // LINES and COLUMNS would otherwise follow the window, and a pager run
   // later would take them for a fixed size.
   rl_change_environment = 0;
+  // Resizes come through TerminalSignals, so that the prompt is redrawn
+  // where the terminal has put it.
+  rl_catch_sigwinch = 0;
   // Matches come sorted and without duplicates, which at 100,000 URLs
   // readline would take long to do again.
   rl_sort_completion_matches = 0;
@@ -107,6 +110,8 @@ LineEditor::LineEditor(OpenKey /*key*/, const WebPageList& list, int terminal)
       rl_bind_key_in_map(byte, &LineEditor::insertBytes, vi_insertion_keymap);
     }
   }
+  const char* const pager = rl_variable_value("page-completions");
+  page_completions_ = pager != nullptr ? pager : "on";
   const char* const paste = rl_variable_value("enable-bracketed-paste");
   if (paste != nullptr && std::strcmp(paste, "on") == 0) reset_ = kBracketedPasteOff;
   signals_.emplace(STDIN_FILENO, terminal, reset_);
@@ -147,6 +152,10 @@ bool LineEditor::windowTooSmall() const {
 
 bool LineEditor::readLine() {
   if (output_.wroteSinceRead()) prompt_ = output_.held();
+  // readline learns of resizes from this editor alone (see redrawResized)
+  // and may not know the window's size of now.
+  winsize size{};
+  if (ioctl(terminal_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) fitScreen(size);
   key_error_ = 0;
   const std::unique_ptr<char, decltype(&std::free)> line(readline(prompt_.c_str()), &std::free);
   output_.startLine();
@@ -177,6 +186,9 @@ char** LineEditor::complete(const char* /*text*/, int start, int end) {
 }
 
 int LineEditor::getKey(FILE* stream) {
+  // A signal that came while readline was not waiting for a key, and so
+  // did not interrupt the wait, is seen before the next key.
+  afterSignal();
   errno = 0;
   const int key = rl_getc(stream);
   // readline ends the line on EOF and on READERR alike. Ctrl-D is a key,
@@ -207,11 +219,50 @@ int LineEditor::insertBytes(int /*count*/, int key) {
   return rl_insert_text(bytes) == taken ? 0 : 1;
 }
 
-int LineEditor::redrawAfterStop() {
+int LineEditor::afterSignal() {
+  LineEditor& self = *active_editor;
   // readline takes the terminal back after a stop but draws nothing until
   // a key comes.
-  if (active_editor->signals_->resumed()) rl_forced_update_display();
+  if (self.signals_->resumed()) rl_forced_update_display();
+  if (self.signals_->resized()) self.redrawResized();
   return 0;
+}
+
+void LineEditor::redrawResized() {
+  winsize size{};
+  if (ioctl(terminal_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) {
+    rl_resize_terminal();
+    return;
+  }
+  // A terminal that rewraps its lines to the new width has moved the start
+  // of the prompt to where the prompt and the line up to the cursor,
+  // wrapped at the new width, put it; readline would draw from where it
+  // was before, leaving a copy of the prompt's first rows above. Only
+  // bytes that begin a character take a column.
+  const std::string_view before(rl_line_buffer, static_cast<std::size_t>(rl_point));
+  std::size_t columns = prompt_.size();
+  for (const char c : before) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  const char* const up = rl_get_termcap("up");
+  std::string moves = "\r";
+  for (std::size_t row = columns / size.ws_col; row > 0 && up != nullptr; --row) moves += up;
+  if (!output_.writeThrough(moves)) return;
+  fitScreen(size);
+  rl_set_prompt(prompt_.c_str());
+  rl_forced_update_display();
+}
+
+void LineEditor::fitScreen(const winsize& size) {
+  // At one row readline crashes when it draws a list of matches, and when
+  // its pager for them quits; two rows, one of them out of sight, and no
+  // pager are safe.
+  const bool one_row = size.ws_row < 2;
+  rl_set_screen_size(one_row ? 2 : size.ws_row, size.ws_col);
+  rl_variable_bind("page-completions", one_row ? "off" : page_completions_.c_str());
+}
+
+bool LineEditor::PromptHoldingOutput::writeThrough(std::string_view text) {
+  const auto size = static_cast<std::streamsize>(text.size());
+  return FdOutput::xsputn(text.data(), size) == size;
 }
 
 bool LineEditor::PromptHoldingOutput::release() {

@@ -3,11 +3,14 @@
 #ifndef WEBPAGES_CONSOLE_LINE_EDITOR_H_
 #define WEBPAGES_CONSOLE_LINE_EDITOR_H_
 
+#include <sys/ioctl.h>
+
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <streambuf>
 #include <string>
+#include <string_view>
 
 #include "console/fd_streams.h"
 #include "console/input_source.h"
@@ -74,6 +77,9 @@ class LineEditor : public InputSource {
     }
     // Writes the held text out. Returns false if the write failed.
     bool release();
+    // Writes `text` at once, past the held text: readline's drawing.
+    // Returns false if the write failed.
+    bool writeThrough(std::string_view text);
 
    protected:
     std::streamsize xsputn(const char* bytes, std::streamsize size) override;
@@ -93,17 +99,24 @@ class LineEditor : public InputSource {
   static char** complete(const char* text, int start, int end);
   static int getKey(FILE* stream);
   static int insertBytes(int count, int key);
-  static int redrawAfterStop();
+  static int afterSignal();
+
+  // Draws the prompt and the line again after the window changed size.
+  void redrawResized();
+
+  // Tells readline the window's size, or one it can draw in safely.
+  void fitScreen(const winsize& size);
 
   const WebPageList* list_;
   int terminal_;
   PromptHoldingOutput output_;
-  FdInput plain_input_;   // standard input, for lines read in line mode
-  std::string prompt_;    // the prompt of the last line read
-  std::string line_;      // the last line read, with its line end
-  std::size_t next_ = 0;  // the first byte of line_ not yet given
-  int key_error_ = 0;     // the errno value of a failed read of a key
-  std::string reset_;     // what undoes the modes readline turns on
+  FdInput plain_input_;           // standard input, for lines read in line mode
+  std::string prompt_;            // the prompt of the last line read
+  std::string line_;              // the last line read, with its line end
+  std::size_t next_ = 0;          // the first byte of line_ not yet given
+  int key_error_ = 0;             // the errno value of a failed read of a key
+  std::string reset_;             // what undoes the modes readline turns on
+  std::string page_completions_;  // the user's setting of readline's pager
   std::optional<TerminalSignals> signals_;
 };
 

@@ -12,7 +12,9 @@ namespace {
 // The one instance, for the handlers, which are passed no object.
 TerminalSignals* active_signals = nullptr;
 
-constexpr int kHandledSignals[] = {SIGSEGV, SIGFPE, SIGBUS, SIGABRT, SIGCONT};
+constexpr int kHandledSignals[] = {SIGSEGV, SIGFPE, SIGBUS, SIGABRT, SIGCONT, SIGWINCH};
+
+bool noted(int signal) { return signal == SIGCONT || signal == SIGWINCH; }
 
 }  // namespace
 
@@ -26,11 +28,10 @@ TerminalSignals::TerminalSignals(int input, int output, std::string_view reset)
   sigemptyset(&action.sa_mask);
   for (std::size_t i = 0; i < std::size(kHandledSignals); ++i) {
     const int signal = kHandledSignals[i];
-    action.sa_handler =
-        signal == SIGCONT ? &TerminalSignals::onContinue : &TerminalSignals::onFatalSignal;
-    // A read or write that a stop and a continue interrupt goes on as if
-    // nothing had happened; the editor learns of it through resumed().
-    action.sa_flags = signal == SIGCONT ? SA_RESTART : SA_RESETHAND;
+    action.sa_handler = noted(signal) ? &TerminalSignals::onNote : &TerminalSignals::onFatalSignal;
+    // A read or write that a noted signal interrupts goes on as if nothing
+    // had happened; the editor learns of it through resumed() or resized().
+    action.sa_flags = noted(signal) ? SA_RESTART : SA_RESETHAND;
     sigaction(signal, &action, &previous_[i]);
   }
 }
@@ -45,6 +46,12 @@ TerminalSignals::~TerminalSignals() {
 bool TerminalSignals::resumed() {
   if (continued_ == 0) return false;
   continued_ = 0;
+  return true;
+}
+
+bool TerminalSignals::resized() {
+  if (resized_ == 0) return false;
+  resized_ = 0;
   return true;
 }
 
@@ -65,8 +72,10 @@ void TerminalSignals::onFatalSignal(int signal) {
   static_cast<void>(raise(signal));
 }
 
-void TerminalSignals::onContinue(int /*signal*/) {
-  if (active_signals != nullptr) active_signals->continued_ = 1;
+void TerminalSignals::onNote(int signal) {
+  if (active_signals == nullptr) return;
+  if (signal == SIGCONT) active_signals->continued_ = 1;
+  if (signal == SIGWINCH) active_signals->resized_ = 1;
 }
 
 }  // namespace webpages

@@ -13,8 +13,8 @@ namespace webpages {
 // puts the terminal back as it was when this was made, then ends the
 // program with that same signal and its usual status, so that no crash
 // leaves a shell without echo. A SIGCONT, after a stop, is noted for
-// resumed(). The line editor's own library restores the terminal on
-// SIGINT, SIGTERM and SIGHUP itself.
+// resumed(), and a SIGWINCH for resized(). The line editor's own library
+// restores the terminal on SIGINT, SIGTERM and SIGHUP itself.
 //
 // Only one may exist at a time: a signal handler reaches it through a
 // pointer of this file's own.
@@ -33,9 +33,12 @@ class TerminalSignals {
   // whatever was on screen may have been drawn over.
   bool resumed();
 
+  // Returns true once after each SIGWINCH: the window has a new size.
+  bool resized();
+
  private:
   static void onFatalSignal(int signal);
-  static void onContinue(int signal);
+  static void onNote(int signal);
 
   int input_;
   int output_;
@@ -43,7 +46,8 @@ class TerminalSignals {
   termios modes_{};
   std::string_view reset_;
   volatile sig_atomic_t continued_ = 0;
-  struct sigaction previous_[5] = {};  // of the signals this installs, in order
+  volatile sig_atomic_t resized_ = 0;
+  struct sigaction previous_[6] = {};  // of the signals this installs, in order
 };
 
 }  // namespace webpages
