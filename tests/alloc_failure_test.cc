@@ -116,10 +116,11 @@ Outcome runWithFaults(const Script& script, long fail_at, bool from_then_on) {
     ConsoleOutput out(output);
     ConsoleInput in(input, out);
     std::optional<WebPageList> list(std::in_place);  // allocates nothing yet
-    const std::function<void(std::int32_t)> seed = [&](std::int32_t count) {
+    const Seed seed = [&](std::int32_t count) {
       PageFileReader reader(count);
       reader.feed(script.page_file, *list);
       reader.finish(*list);
+      return true;
     };
     plan = FaultPlan{true, fail_at, from_then_on, 0, 0};
     outcome.status = runSession(in, out, *list, seed, err);

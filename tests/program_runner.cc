@@ -79,6 +79,35 @@ bool unprivilegedUser(std::string& reason) {
   return true;
 }
 
+std::string runUnprivileged(const std::function<std::string()>& task) {
+  int result[2];
+  if (pipe(result) != 0) throw std::runtime_error("pipe failed");
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    close(result[0]);
+    if (geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+      _exit(125);
+    }
+    const std::string text = task();
+    const bool written = write(result[1], text.data(), text.size()) ==
+                         static_cast<ssize_t>(text.size());
+    _exit(written ? 0 : 1);
+  }
+  close(result[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t got; (got = read(result[0], buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(result[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "<the child failed>";
+  return text;
+}
+
 ProgramResult runProgram(const std::string& binary, const std::string& directory,
                          const std::string& input, const ProgramOptions& options) {
   const bool as_nobody = options.unprivileged && geteuid() == 0;

@@ -2,6 +2,7 @@
 #ifndef WEBPAGES_TESTS_PROGRAM_RUNNER_H_
 #define WEBPAGES_TESTS_PROGRAM_RUNNER_H_
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,11 @@ struct ProgramOptions {
 // tests do not run as root, or when the user nobody exists. `reason` says
 // why not otherwise.
 bool unprivilegedUser(std::string& reason);
+
+// Runs `task` in a child process, as the user nobody when the tests run as
+// root, and returns what it returned, so that file permissions apply to
+// code that runs in the tests' own process. REQUIRES: unprivilegedUser()
+std::string runUnprivileged(const std::function<std::string()>& task);
 
 // The command that runs the program: WEBPAGES_RUNNER from the environment
 // (a wrapper such as valgrind, split at blanks) followed by `binary`.

@@ -19,6 +19,7 @@ namespace {
 using namespace testing;
 
 const std::string kPlain = pass(false);
+const std::string kUrlPass = pass(true);
 
 ProgramResult run(const TempDir& dir, const std::string& input) {
   return runProgram(WEBPAGES_BINARY, dir.path(), input);
@@ -41,7 +42,6 @@ TEST(ProgramTest, TabsAndEscapesThroughAPipeAreData) {
   dir.write("URLs", "http://a.example/\n");
   const ProgramResult result =
       run(dir, "1 i\tb\x1b[D\x1b[Ac\tw\thttp://a\t\x04 w b\x1b[D\x1b[Ac q\n");
-  const std::string kUrlPass = pass(true);
   EXPECT_EQ(result.out, kCountPrompt + kUrlPass + kUrlPass + kNotInList + kPlain + kUnknownCommand +
                             kUrlPass + positionAnswer(1) + kPlain);
   EXPECT_EQ(result.status, 0);
@@ -76,13 +76,19 @@ TEST(ProgramTest, EndOfInputEndsCleanly) {
   }
 }
 
+// The program goes on after a page-file error, but its status says that
+// one was reported, whether it ends on q or at the end of input.
 TEST(ProgramTest, UnreadablePageFileIsReportedOnStandardError) {
-  TempDir dir;
-  std::filesystem::create_directory(dir.path() + "/URLs");
-  const ProgramResult result = run(dir, "5 p q");
-  EXPECT_EQ(result.out, kCountPrompt + kPlain + listing({}) + kPlain);
-  EXPECT_EQ(result.err, "webpages: cannot read 'URLs': Is a directory\n");
-  EXPECT_EQ(result.status, 0);
+  for (const std::string end : {" q", ""}) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.path() + "/URLs");
+    const ProgramResult result = run(dir, "5 p i a w a" + end);
+    EXPECT_EQ(result.out, kCountPrompt + kPlain + listing({}) + kUrlPass + kUrlPass +
+                              positionAnswer(0) + kPlain)
+        << end;
+    EXPECT_EQ(result.err, "webpages: cannot read 'URLs': Is a directory\n") << end;
+    EXPECT_EQ(result.status, 1) << end;
+  }
 }
 
 TEST(ProgramTest, PageFileProblemsAreReportedOnStandardError) {
@@ -115,7 +121,7 @@ TEST(ProgramTest, PageFileProblemsAreReportedOnStandardError) {
     const ProgramResult result = runProgram(WEBPAGES_BINARY, dir.path(), "5 p q", options);
     EXPECT_EQ(result.out, kCountPrompt + kPlain + listing({}) + kPlain) << c.name;
     EXPECT_EQ(result.err, c.err) << c.name;
-    EXPECT_EQ(result.status, 0) << c.name;
+    EXPECT_EQ(result.status, 1) << c.name;
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "/nowhere")) << c.name;
   }
 }
@@ -172,6 +178,21 @@ TEST(ProgramTest, CommandLine) {
       {{"-x"}, "2 p q", 2, "", "webpages: unrecognized option '-x'\n" + kTry, ""},
       {{"-f"}, "2 p q", 2, "", "webpages: option '-f' requires an argument\n" + kTry, ""},
       {{"stray"}, "2 p q", 2, "", "webpages: extra operand 'stray'\n" + kTry, ""},
+      {{"--help", "stray"}, "", 0, kUsage, "", ""},  // as GNU tools answer
+      {{"--file="}, "2 p q", 2, "", "webpages: the page file's name is empty\n" + kTry, ""},
+      {{"-f", "-"},
+       "2 p q",
+       2,
+       "",
+       "webpages: the page file cannot be standard input, which carries the commands\n" + kTry,
+       ""},
+      // A name is quoted and shown visibly, so that a message is one line.
+      {{"-f", "no\n\x1b[2J/it's"},
+       "2 p q",
+       1,
+       kCountPrompt + kPlain + listing({}) + kPlain,
+       "webpages: cannot create 'no\\012\\033[2J/it\\'s': No such file or directory\n",
+       ""},
       {{"-f", "list"},
        "2 p q",
        0,
@@ -181,7 +202,7 @@ TEST(ProgramTest, CommandLine) {
       {{"--file=new"}, "2 p q", 0, kCountPrompt + kPlain + listing({}) + kPlain, "", "new"},
       {{"--file", "no/such"},
        "2 p q",
-       0,
+       1,
        kCountPrompt + kPlain + listing({}) + kPlain,
        "webpages: cannot create 'no/such': No such file or directory\n",
        ""},

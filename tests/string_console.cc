@@ -42,6 +42,7 @@ SessionResult runSessionOn(const std::string& input, const std::string& page_fil
         reader.feed(page_file, list);
         reader.finish(list);
         result.seed_out_of_memory = reader.outOfMemory();
+        return true;
       },
       err);
   result.out = std::move(out_buffer.text);

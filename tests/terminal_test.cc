@@ -3,6 +3,7 @@
 // and types the instant the prompt shows, so a key that meets the terminal
 // before the program is ready for it is lost.
 #include <fcntl.h>
+#include <locale.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <clocale>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -85,12 +87,13 @@ class Terminal {
                    "done; exit $s",
                    "bash"};
       }
-      command.push_back(WEBPAGES_BINARY);
+      const std::vector<std::string> program = programCommand(WEBPAGES_BINARY);
+      command.insert(command.end(), program.begin(), program.end());
       command.insert(command.end(), args.begin(), args.end());
       std::vector<char*> argv;
       for (std::string& word : command) argv.push_back(word.data());
       argv.push_back(nullptr);
-      execv(argv[0], argv.data());
+      execvp(argv[0], argv.data());
       _exit(127);
     }
     if (options.keep_stderr) {
@@ -377,6 +380,15 @@ void hangUp(const char* mode) {
   EXPECT_EQ(dir.read("URLs"), "<missing>");
 }
 
+// Whether the locale `name` ("" for none) can be loaded.
+bool localeExists(const char* name) {
+  if (*name == '\0') return true;
+  const locale_t locale = newlocale(LC_CTYPE_MASK, name, nullptr);
+  if (locale == nullptr) return false;
+  freelocale(locale);
+  return true;
+}
+
 // The modes of a new terminal, which the program must leave as it found.
 termios newTerminalModes() {
   int master = -1;
@@ -458,9 +470,14 @@ TEST(TerminalTest, StoredControlBytesAreShownVisibly) {
        "x\\302\\2331m"},                          // C1 as a character
       {"C.UTF-8", "caf\xc3\xa9", "caf\xc3\xa9"},  // not a control
   };
+  std::string skipped;
   for (const bool editing : {true, false}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.shown + (editing ? " editing" : " plain"));
+      if (!localeExists(c.lang)) {
+        skipped = std::string("the locale ") + c.lang + " is missing here";
+        continue;
+      }
       TempDir dir;
       dir.write("URLs", c.stored + "\nhttps://second.example/\n");
       TerminalOptions options;
@@ -486,6 +503,9 @@ TEST(TerminalTest, StoredControlBytesAreShownVisibly) {
       EXPECT_EQ(terminal.screen().find("INPUT ERROR"), std::string::npos) << terminal.screen();
     }
   }
+  // Under an emulator of a machine whose byte order differs, the host's
+  // locale files do not load.
+  if (!skipped.empty()) GTEST_SKIP() << "the other cases passed, but " << skipped;
 }
 
 // A terminal type that the terminal database does not know gets plain

@@ -85,9 +85,9 @@ int main(int argc, char** argv) {
   webpages::ConsoleInput in(*input, out);
   const std::string& path = command_line.page_file;
   const auto seed = [&list, &path, charset](std::int32_t count) {
-    if (const auto failure = webpages::load(list, count, path.c_str())) {
-      webpages::reportLoadFailure(std::cerr, *failure, path, charset);
-    }
+    const auto failure = webpages::load(list, count, path.c_str());
+    if (failure) webpages::reportLoadFailure(std::cerr, *failure, path, charset);
+    return !failure;
   };
   return webpages::runSession(in, out, list, seed, std::cerr, terminal);
 }

@@ -6,12 +6,13 @@
 
 namespace webpages {
 
-int runSession(ConsoleInput& in, ConsoleOutput& out, WebPageList& list,
-               const std::function<void(std::int32_t)>& seed, std::ostream& err,
+int runSession(ConsoleInput& in, ConsoleOutput& out, WebPageList& list, const Seed& seed,
+               std::ostream& err,
                const std::optional<TerminalDisplay>& terminal) {
   const std::optional<std::int32_t> count = promptPageCount(in, out);
+  bool seeded = true;
   if (count && !out.failed()) {
-    seed(*count);
+    seeded = seed(*count);
     runMenu(in, out, list, terminal);
   }
   out.flush();
@@ -23,7 +24,8 @@ int runSession(ConsoleInput& in, ConsoleOutput& out, WebPageList& list,
     reportError(err, "read error", in.error());
     return 1;
   }
-  return 0;
+  // As GNU tools do, a run that reported an error and went on fails.
+  return seeded ? 0 : 1;
 }
 
 }  // namespace webpages

@@ -13,14 +13,20 @@
 
 namespace webpages {
 
+// Fills the list with the first `count` pages of the page file. Returns
+// false if it reported an error on standard error. A parameter rather than a
+// call of load(), so that tests can seed from a string.
+using Seed = std::function<bool(std::int32_t count)>;
+
 // Asks for the page count, calls `seed(count)` to fill `list`, then runs
-// the menu. Flushes `out` at the end. Returns the exit status: 0 after q or
-// at the end of input; 1 when `out` failed or a read of `in` failed, after
-// writing "webpages: write error: " or "webpages: read error: " and the
-// reason to `err`. Once `out` has failed, nothing more is read and `seed`
-// is not called. `terminal` is as runMenu() takes it.
-int runSession(ConsoleInput& in, ConsoleOutput& out, WebPageList& list,
-               const std::function<void(std::int32_t)>& seed, std::ostream& err,
+// the menu. Flushes `out` at the end. Returns the exit status: 1 when `out`
+// failed or a read of `in` failed, after writing "webpages: write error: "
+// or "webpages: read error: " and the reason to `err`; else, after q or at
+// the end of input, 1 if `seed` reported an error and 0 if not. Once `out`
+// has failed, nothing more is read and `seed` is not called. `terminal` is
+// as runMenu() takes it.
+int runSession(ConsoleInput& in, ConsoleOutput& out, WebPageList& list, const Seed& seed,
+               std::ostream& err,
                const std::optional<TerminalDisplay>& terminal = std::nullopt);
 
 }  // namespace webpages

@@ -179,20 +179,28 @@ TEST_F(LoadTest, DirectoryNamedLikeTheFileIsReported) {
   EXPECT_EQ(list_.count(), 0);
 }
 
+// Permissions bind only an unprivileged user, so these load as one, in a
+// child process: what failed, and the pages loaded.
 TEST_F(LoadTest, UnreadableFileIsReported) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
+  std::string reason;
+  if (!testing::unprivilegedUser(reason)) GTEST_SKIP() << reason;
+  ASSERT_EQ(chmod(".", 0777), 0);
   dir_.write("URLs", "a\n");
   ASSERT_EQ(chmod("URLs", 0), 0);
-  EXPECT_EQ(loadPages(5), "read: Permission denied");
-  EXPECT_EQ(list_.count(), 0);
+  EXPECT_EQ(testing::runUnprivileged(
+                [&] { return loadPages(5) + ", " + std::to_string(list_.count()); }),
+            "read: Permission denied, 0");
 }
 
 TEST_F(LoadTest, FileThatCannotBeCreatedIsReported) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes any directory";
+  std::string reason;
+  if (!testing::unprivilegedUser(reason)) GTEST_SKIP() << reason;
   ASSERT_EQ(chmod(".", 0555), 0);
-  EXPECT_EQ(loadPages(5), "create: Permission denied");
+  EXPECT_EQ(testing::runUnprivileged(
+                [&] { return loadPages(5) + ", " + std::to_string(list_.count()); }),
+            "create: Permission denied, 0");
   chmod(".", 0755);
-  EXPECT_EQ(list_.count(), 0);
+  EXPECT_EQ(dir_.read("URLs"), "<missing>");
 }
 
 }  // namespace
