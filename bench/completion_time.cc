@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "console/completion.h"
 #include "store/page_file.h"
 #include "store/web_page_list.h"
+#include "terminal/completion.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Given whole, the input's runs of queries are answered together; given
   // in small chunks, most commands are read one by one, across the chunks.
   const std::size_t chunk = 1 + data[0] % 16;
-  for (const std::size_t given : {webpages::testing::ChunkedStringBuf::kWhole, chunk}) {
+  for (const std::size_t given : {webpages::testing::ChunkedStringBuf::WHOLE, chunk}) {
     const webpages::testing::SessionResult real =
         webpages::testing::runSessionOn(input, page_file, 1 << 16, given);
     if (real.status != 0 || real.out != model) {

@@ -36,10 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool negative = !token.empty() && token[0] == '-';
   if (!token.empty() && (token[0] == '+' || token[0] == '-')) at = 1;
   switch (number.kind) {
-    case WholeNumber::Kind::kEnd:
+    case WholeNumber::Kind::END:
       check(start + at == input.size());
       return 0;
-    case WholeNumber::Kind::kNoNumber:
+    case WholeNumber::Kind::NO_NUMBER:
       check(at == token.size() && !(rest[0] >= '0' && rest[0] <= '9'));
       return 0;
     default:
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::int64_t value = negative ? -magnitude : magnitude;
   const bool fits = value >= INT32_MIN && value <= INT32_MAX;
-  check(fits == (number.kind == WholeNumber::Kind::kNumber));
+  check(fits == (number.kind == WholeNumber::Kind::NUMBER));
   check(!fits || number.value == value);
   return 0;
 }

@@ -108,7 +108,7 @@ struct Outcome {
 
 Outcome runWithFaults(const Script& script, long fail_at, bool from_then_on) {
   // Everything the harness needs is allocated before the plan is armed.
-  ChunkedStringBuf input(script.input, ChunkedStringBuf::kWhole);
+  ChunkedStringBuf input(script.input, ChunkedStringBuf::WHOLE);
   StringSink output(4 << 20);
   std::ostringstream err;
   Outcome outcome{};
@@ -138,15 +138,15 @@ Outcome runWithFaults(const Script& script, long fail_at, bool from_then_on) {
 ReferenceFaults faultsShown(const Script& script, const std::string& out) {
   ReferenceFaults faults;
   std::vector<std::string> passes;
-  for (std::size_t at = out.find(kMenuPrompt); at != std::string::npos;) {
-    const std::size_t next = out.find(kMenuPrompt, at + 1);
+  for (std::size_t at = out.find(MENU_PROMPT); at != std::string::npos;) {
+    const std::size_t next = out.find(MENU_PROMPT, at + 1);
     passes.push_back(out.substr(at, next == std::string::npos ? std::string::npos : next - at));
     at = next;
   }
   int inserts = 0;
   for (std::size_t i = 0; i < passes.size() && i < script.commands.size(); ++i) {
     if (script.commands[i] != 'i') continue;
-    if (passes[i].find(kNoMemory) != std::string::npos) faults.failing_inserts.insert(inserts);
+    if (passes[i].find(NO_MEMORY) != std::string::npos) faults.failing_inserts.insert(inserts);
     ++inserts;
   }
   const std::size_t total = passes.empty() ? std::string::npos : passes[0].find("Total:  ");
@@ -175,10 +175,36 @@ TEST(AllocFailureTest, EachAllocationFailingOnce) { expectConsistentRuns(false);
 
 TEST(AllocFailureTest, EachAllocationFailingFromThenOn) { expectConsistentRuns(true); }
 
+// Seeding that runs out of memory says so, wherever in the file it
+// happens, and stops there: the reader never drops a group of lines without
+// a word and goes on with the next.
+TEST(AllocFailureTest, SeedingThatRunsOutOfMemorySaysSo) {
+  std::string page_file;
+  for (int i = 0; i < 100; ++i) page_file += "http://seed.example.org/" + std::to_string(i) + "\n";
+  int short_runs = 0;
+  for (long fail_at = 1;; ++fail_at) {
+    SCOPED_TRACE(::testing::Message() << "allocation " << fail_at << " fails");
+    std::optional<WebPageList> list(std::in_place);
+    PageFileReader reader(100);
+    plan = FaultPlan{true, fail_at, false, 0, 0};
+    reader.feed(page_file, *list);
+    reader.finish(*list);
+    plan.armed = false;
+    const std::int32_t loaded = list->count();
+    if (loaded < 100) {
+      ++short_runs;
+      EXPECT_TRUE(reader.outOfMemory()) << loaded << " pages loaded";
+      EXPECT_EQ(urlsOf(*list), referencePages(page_file, loaded));
+    }
+    if (plan.calls < fail_at) break;  // nothing failed: every step is covered
+  }
+  EXPECT_GT(short_runs, 0);  // some failure did cut the seeding short
+}
+
 TEST(AllocFailureTest, RefusedInsertsSayWhy) {
   const Script script = makeScript();
   const Outcome outcome = runWithFaults(script, 1, true);
-  EXPECT_NE(outcome.out.find(kNoMemory), std::string::npos);
+  EXPECT_NE(outcome.out.find(NO_MEMORY), std::string::npos);
   const ReferenceFaults faults = faultsShown(script, outcome.out);
   EXPECT_EQ(faults.failing_inserts.size(), 1500u);
   EXPECT_EQ(faults.seed_limit, 0);

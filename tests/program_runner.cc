@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -31,14 +32,14 @@ std::vector<std::string> programCommand(const std::string& binary) {
 
 namespace {
 
-constexpr uid_t kNobody = 65534;
+constexpr uid_t NOBODY_UID = 65534;
 
 // The directories from the root down to `path` that the user nobody cannot
 // pass through: whether they could is not known without trying as them.
 bool reachableByNobody(const std::string& path) {
   const pid_t pid = fork();
   if (pid == 0) {
-    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
+    if (setgroups(0, nullptr) != 0 || setgid(NOBODY_UID) != 0 || setuid(NOBODY_UID) != 0) _exit(2);
     _exit(access(path.c_str(), X_OK) == 0 ? 0 : 1);
   }
   int status = 0;
@@ -66,7 +67,7 @@ const std::string& binaryForNobody(const std::string& binary) {
 
 bool unprivilegedUser(std::string& reason) {
   if (geteuid() != 0) return true;
-  if (getpwuid(kNobody) == nullptr) {
+  if (getpwuid(NOBODY_UID) == nullptr) {
     reason = "the tests run as root and there is no user nobody (uid 65534) to run the program as";
     return false;
   }
@@ -87,12 +88,12 @@ std::string runUnprivileged(const std::function<std::string()>& task) {
   if (pid == 0) {
     close(result[0]);
     if (geteuid() == 0 &&
-        (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+        (setgroups(0, nullptr) != 0 || setgid(NOBODY_UID) != 0 || setuid(NOBODY_UID) != 0)) {
       _exit(125);
     }
     const std::string text = task();
-    const bool written = write(result[1], text.data(), text.size()) ==
-                         static_cast<ssize_t>(text.size());
+    const bool written =
+        write(result[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
     _exit(written ? 0 : 1);
   }
   close(result[1]);
@@ -156,7 +157,8 @@ ProgramResult runProgram(const std::string& binary, const std::string& directory
       close(fd);
     }
     if (as_nobody) {
-      if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(125);
+      if (setgroups(0, nullptr) != 0 || setgid(NOBODY_UID) != 0 || setuid(NOBODY_UID) != 0)
+        _exit(125);
     }
     if (chdir(directory.c_str()) != 0) _exit(126);
     execvp(argv[0], argv.data());
@@ -200,11 +202,15 @@ ProgramResult runProgram(const std::string& binary, const std::string& directory
     for (int i = 0; i < 2; ++i) {
       bool& open = i == 0 ? out_open : err_open;
       if (!open || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+      const std::size_t most = i == 0 ? std::min(options.read_chunk, sizeof buffer) : sizeof buffer;
+      const ssize_t got = read(fds[i].fd, buffer, most);
       if (got <= 0) {
         open = false;
       } else {
         (i == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(got));
+        if (i == 0 && options.read_pause_seconds > 0) {
+          usleep(static_cast<useconds_t>(options.read_pause_seconds * 1e6));
+        }
       }
     }
     if (in_fd >= 0 && input_due && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {

@@ -39,6 +39,11 @@ struct ProgramOptions {
   bool close_stdout = false;
   // The program starts with SIGPIPE ignored.
   bool ignore_sigpipe = false;
+  // Standard output is read at most this many bytes at a time, with this
+  // pause after each read: a slow reader, which makes the program's writes
+  // short or, with `nonblocking`, fail with EAGAIN.
+  std::size_t read_chunk = 65536;
+  double read_pause_seconds = 0;
   double timeout_seconds = 30;
 };
 

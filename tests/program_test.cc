@@ -18,8 +18,8 @@ namespace {
 
 using namespace testing;
 
-const std::string kPlain = pass(false);
-const std::string kUrlPass = pass(true);
+const std::string PLAIN = pass(false);
+const std::string URL_PASS = pass(true);
 
 ProgramResult run(const TempDir& dir, const std::string& input) {
   return runProgram(WEBPAGES_BINARY, dir.path(), input);
@@ -29,7 +29,7 @@ TEST(ProgramTest, SeedsFromThePageFileAndQuits) {
   TempDir dir;
   dir.write("URLs", "a\nb\nc\n");
   const ProgramResult result = run(dir, "2 p q\n");
-  EXPECT_EQ(result.out, kCountPrompt + kPlain + listing({"a", "b"}) + kPlain);
+  EXPECT_EQ(result.out, COUNT_PROMPT + PLAIN + listing({"a", "b"}) + PLAIN);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(dir.read("URLs"), "a\nb\nc\n");
@@ -42,15 +42,15 @@ TEST(ProgramTest, TabsAndEscapesThroughAPipeAreData) {
   dir.write("URLs", "http://a.example/\n");
   const ProgramResult result =
       run(dir, "1 i\tb\x1b[D\x1b[Ac\tw\thttp://a\t\x04 w b\x1b[D\x1b[Ac q\n");
-  EXPECT_EQ(result.out, kCountPrompt + kUrlPass + kUrlPass + kNotInList + kPlain + kUnknownCommand +
-                            kUrlPass + positionAnswer(1) + kPlain);
+  EXPECT_EQ(result.out, COUNT_PROMPT + URL_PASS + URL_PASS + NOT_IN_LIST + PLAIN + UNKNOWN_COMMAND +
+                            URL_PASS + positionAnswer(1) + PLAIN);
   EXPECT_EQ(result.status, 0);
 }
 
 TEST(ProgramTest, MissingPageFileIsLeftBehindEmpty) {
   TempDir dir;
   const ProgramResult result = run(dir, "10\np\nq\n");
-  EXPECT_EQ(result.out, kCountPrompt + kPlain + listing({}) + kPlain);
+  EXPECT_EQ(result.out, COUNT_PROMPT + PLAIN + listing({}) + PLAIN);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(dir.read("URLs"), "");
 }
@@ -61,11 +61,11 @@ TEST(ProgramTest, EndOfInputEndsCleanly) {
     std::string output;
     bool file_opened;
   } cases[] = {
-      {"", kCountPrompt + "\n", false},
-      {"0\n", kCountPrompt + kCountPrompt + "\n", false},
-      {"junk", kCountPrompt + kCountPrompt + "\n", false},
-      {"3", kCountPrompt + kMenuPrompt + "\n", true},
-      {"3 i", kCountPrompt + kMenuPrompt + kUrlPrompt + "\n", true},
+      {"", COUNT_PROMPT + "\n", false},
+      {"0\n", COUNT_PROMPT + COUNT_PROMPT + "\n", false},
+      {"junk", COUNT_PROMPT + COUNT_PROMPT + "\n", false},
+      {"3", COUNT_PROMPT + MENU_PROMPT + "\n", true},
+      {"3 i", COUNT_PROMPT + MENU_PROMPT + URL_PROMPT_TEXT + "\n", true},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -83,8 +83,8 @@ TEST(ProgramTest, UnreadablePageFileIsReportedOnStandardError) {
     TempDir dir;
     std::filesystem::create_directory(dir.path() + "/URLs");
     const ProgramResult result = run(dir, "5 p i a w a" + end);
-    EXPECT_EQ(result.out, kCountPrompt + kPlain + listing({}) + kUrlPass + kUrlPass +
-                              positionAnswer(0) + kPlain)
+    EXPECT_EQ(result.out,
+              COUNT_PROMPT + PLAIN + listing({}) + URL_PASS + URL_PASS + positionAnswer(0) + PLAIN)
         << end;
     EXPECT_EQ(result.err, "webpages: cannot read 'URLs': Is a directory\n") << end;
     EXPECT_EQ(result.status, 1) << end;
@@ -119,7 +119,7 @@ TEST(ProgramTest, PageFileProblemsAreReportedOnStandardError) {
     ProgramOptions options;
     options.unprivileged = true;
     const ProgramResult result = runProgram(WEBPAGES_BINARY, dir.path(), "5 p q", options);
-    EXPECT_EQ(result.out, kCountPrompt + kPlain + listing({}) + kPlain) << c.name;
+    EXPECT_EQ(result.out, COUNT_PROMPT + PLAIN + listing({}) + PLAIN) << c.name;
     EXPECT_EQ(result.err, c.err) << c.name;
     EXPECT_EQ(result.status, 1) << c.name;
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "/nowhere")) << c.name;
@@ -150,18 +150,18 @@ TEST(ProgramTest, ReadsNoMoreOfAnEndlessPageFileThanItNeeds) {
   });
   const ProgramResult result = run(dir, "3 p q");
   writer.join();
-  EXPECT_EQ(result.out, kCountPrompt + kPlain +
+  EXPECT_EQ(result.out, COUNT_PROMPT + PLAIN +
                             listing({"http://example.com/page/0", "http://example.com/page/1",
                                      "http://example.com/page/2"}) +
-                            kPlain);
+                            PLAIN);
   EXPECT_EQ(result.status, 0);
   EXPECT_LT(written, std::size_t{1} << 20);
 }
 
 TEST(ProgramTest, CommandLine) {
-  const std::string kTry = "Try 'webpages --help' for more information.\n";
-  const std::string kUsage = "Usage: webpages [OPTION]...\n";
-  const std::string kVersion = "webpages " WEBPAGES_VERSION "\n";
+  const std::string TRY = "Try 'webpages --help' for more information.\n";
+  const std::string USAGE = "Usage: webpages [OPTION]...\n";
+  const std::string VERSION = "webpages " WEBPAGES_VERSION "\n";
   const struct {
     std::vector<std::string> args;
     std::string input;
@@ -170,43 +170,38 @@ TEST(ProgramTest, CommandLine) {
     std::string err;
     std::string page_file;  // the page file left behind, relative to the directory
   } cases[] = {
-      {{"--help"}, "", 0, kUsage, "", ""},
-      {{"-h", "--file=other"}, "", 0, kUsage, "", ""},
-      {{"--version"}, "", 0, kVersion, "", ""},
-      {{"-V"}, "", 0, kVersion, "", ""},
-      {{"--bogus"}, "2 p q", 2, "", "webpages: unrecognized option '--bogus'\n" + kTry, ""},
-      {{"-x"}, "2 p q", 2, "", "webpages: unrecognized option '-x'\n" + kTry, ""},
-      {{"-f"}, "2 p q", 2, "", "webpages: option '-f' requires an argument\n" + kTry, ""},
-      {{"stray"}, "2 p q", 2, "", "webpages: extra operand 'stray'\n" + kTry, ""},
-      {{"--help", "stray"}, "", 0, kUsage, "", ""},  // as GNU tools answer
-      {{"--file="}, "2 p q", 2, "", "webpages: the page file's name is empty\n" + kTry, ""},
+      {{"--help"}, "", 0, USAGE, "", ""},
+      {{"-h", "--file=other"}, "", 0, USAGE, "", ""},
+      {{"--version"}, "", 0, VERSION, "", ""},
+      {{"-V"}, "", 0, VERSION, "", ""},
+      {{"--bogus"}, "2 p q", 2, "", "webpages: unrecognized option '--bogus'\n" + TRY, ""},
+      {{"-x"}, "2 p q", 2, "", "webpages: unrecognized option '-x'\n" + TRY, ""},
+      {{"-f"}, "2 p q", 2, "", "webpages: option '-f' requires an argument\n" + TRY, ""},
+      {{"stray"}, "2 p q", 2, "", "webpages: extra operand 'stray'\n" + TRY, ""},
+      {{"--help", "stray"}, "", 0, USAGE, "", ""},  // as GNU tools answer
+      {{"--file="}, "2 p q", 2, "", "webpages: the page file's name is empty\n" + TRY, ""},
       {{"-f", "-"},
        "2 p q",
        2,
        "",
-       "webpages: the page file cannot be standard input, which carries the commands\n" + kTry,
+       "webpages: the page file cannot be standard input, which carries the commands\n" + TRY,
        ""},
       // A name is quoted and shown visibly, so that a message is one line.
       {{"-f", "no\n\x1b[2J/it's"},
        "2 p q",
        1,
-       kCountPrompt + kPlain + listing({}) + kPlain,
+       COUNT_PROMPT + PLAIN + listing({}) + PLAIN,
        "webpages: cannot create 'no\\012\\033[2J/it\\'s': No such file or directory\n",
        ""},
-      {{"-f", "list"},
-       "2 p q",
-       0,
-       kCountPrompt + kPlain + listing({"x", "y"}) + kPlain,
-       "",
-       "list"},
-      {{"--file=new"}, "2 p q", 0, kCountPrompt + kPlain + listing({}) + kPlain, "", "new"},
+      {{"-f", "list"}, "2 p q", 0, COUNT_PROMPT + PLAIN + listing({"x", "y"}) + PLAIN, "", "list"},
+      {{"--file=new"}, "2 p q", 0, COUNT_PROMPT + PLAIN + listing({}) + PLAIN, "", "new"},
       {{"--file", "no/such"},
        "2 p q",
        1,
-       kCountPrompt + kPlain + listing({}) + kPlain,
+       COUNT_PROMPT + PLAIN + listing({}) + PLAIN,
        "webpages: cannot create 'no/such': No such file or directory\n",
        ""},
-      {{"--no-line-editing"}, "2 p q", 0, kCountPrompt + kPlain + listing({}) + kPlain, "", "URLs"},
+      {{"--no-line-editing"}, "2 p q", 0, COUNT_PROMPT + PLAIN + listing({}) + PLAIN, "", "URLs"},
   };
   for (const auto& c : cases) {
     std::string name;
@@ -217,7 +212,7 @@ TEST(ProgramTest, CommandLine) {
     options.args = c.args;
     const ProgramResult result = runProgram(WEBPAGES_BINARY, dir.path(), c.input, options);
     EXPECT_EQ(result.status, c.status) << name;
-    const bool first_line = c.out == kUsage || c.out == kVersion;
+    const bool first_line = c.out == USAGE || c.out == VERSION;
     EXPECT_EQ(first_line ? result.out.substr(0, result.out.find('\n') + 1) : result.out, c.out)
         << name;
     EXPECT_EQ(result.err, c.err) << name;
@@ -257,7 +252,7 @@ TEST(ProgramTest, APageFileThatIsAQuietPipeDoesNotHoldUpTheProgram) {
   close(done[0]);
   close(done[1]);
   EXPECT_FALSE(result.timed_out);
-  EXPECT_EQ(result.out, kCountPrompt + kPlain + listing({"a", "b", "c"}) + kPlain);
+  EXPECT_EQ(result.out, COUNT_PROMPT + PLAIN + listing({"a", "b", "c"}) + PLAIN);
   EXPECT_EQ(result.status, 0);
 }
 
@@ -280,14 +275,14 @@ TEST(ProgramTest, StandardInputThatFailsOrDoesNotBlock) {
          o.stdin_path = ".";
          return o;
        }(),
-       "", kCountPrompt, "webpages: read error: Is a directory\n", 1},
+       "", COUNT_PROMPT, "webpages: read error: Is a directory\n", 1},
       {"closed",
        [] {
          ProgramOptions o;
          o.close_stdin = true;
          return o;
        }(),
-       "", kCountPrompt, "webpages: read error: Bad file descriptor\n", 1},
+       "", COUNT_PROMPT, "webpages: read error: Bad file descriptor\n", 1},
       {"non-blocking and empty at first",
        [] {
          ProgramOptions o;
@@ -295,7 +290,7 @@ TEST(ProgramTest, StandardInputThatFailsOrDoesNotBlock) {
          o.input_delay_seconds = 0.3;
          return o;
        }(),
-       "2 p q", kCountPrompt + kPlain + listing({"a", "b"}) + kPlain, "", 0},
+       "2 p q", COUNT_PROMPT + PLAIN + listing({"a", "b"}) + PLAIN, "", 0},
   };
   for (const auto& c : cases) {
     const ProgramResult result = runProgram(WEBPAGES_BINARY, dir.path(), c.input, c.options);
@@ -311,27 +306,63 @@ TEST(ProgramTest, NonBlockingStandardOutputLosesNothing) {
   TempDir dir;
   dir.write("URLs", "a\nb\n");
   std::string input = "2";
-  std::string expected = kCountPrompt;
+  std::string expected = COUNT_PROMPT;
   for (int i = 0; i < 20000; ++i) {
     input += " p";
-    expected += kPlain + listing({"a", "b"});
+    expected += PLAIN + listing({"a", "b"});
   }
   ProgramOptions options;
   options.nonblocking = true;
   const ProgramResult result = runProgram(WEBPAGES_BINARY, dir.path(), input, options);
-  EXPECT_EQ(result.out, expected + kMenuPrompt + "\n");
+  EXPECT_EQ(result.out, expected + MENU_PROMPT + "\n");
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.status, 0);
 }
 
 // Large buffers live on the heap, so a small stack is enough.
+// A reader slower than the program: writes to a non-blocking pipe come
+// back short or refused, and each is carried on until all is written.
+TEST(ProgramTest, ShortWritesToASlowReaderAreResumed) {
+  TempDir dir;
+  std::string input = "2";
+  std::string expected = COUNT_PROMPT;
+  for (int i = 0; i < 20000; ++i) {
+    input += " p";
+    expected += PLAIN + listing({});
+  }
+  expected += PLAIN;
+  ProgramOptions options;
+  options.nonblocking = true;
+  options.read_chunk = 3000;
+  options.read_pause_seconds = 0.0005;
+  options.timeout_seconds = 60;
+  const ProgramResult result = runProgram(WEBPAGES_BINARY, dir.path(), input, options);
+  EXPECT_EQ(result.out.size(), expected.size());
+  EXPECT_TRUE(result.out == expected);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+}
+
+// --help and --version report a device that takes nothing, too.
+TEST(ProgramTest, HelpAndVersionToAFullDevice) {
+  for (const char* option : {"--help", "--version"}) {
+    TempDir dir;
+    ProgramOptions options;
+    options.args = {option};
+    options.stdout_path = "/dev/full";
+    const ProgramResult result = runProgram(WEBPAGES_BINARY, dir.path(), "", options);
+    EXPECT_EQ(result.status, 1) << option;
+    EXPECT_EQ(result.err, "webpages: write error: No space left on device\n") << option;
+  }
+}
+
 TEST(ProgramTest, RunsOnASmallStack) {
   TempDir dir;
   dir.write("URLs", "a\nb\nc\n");
   ProgramOptions options;
   options.stack_limit_kib = 64;
   const ProgramResult result = runProgram(WEBPAGES_BINARY, dir.path(), "3 p q\n", options);
-  EXPECT_EQ(result.out, kCountPrompt + kPlain + listing({"a", "b", "c"}) + kPlain);
+  EXPECT_EQ(result.out, COUNT_PROMPT + PLAIN + listing({"a", "b", "c"}) + PLAIN);
   EXPECT_EQ(result.status, 0);
 }
 

@@ -65,7 +65,7 @@ std::string referenceSession(const std::string& input, const std::string& page_f
   // The count prompt.
   long long n = 0;
   for (;;) {
-    out += kCountPrompt;
+    out += COUNT_PROMPT;
     if (!skip()) return out + "\n";
     std::size_t taken = 0;
     bool negative = false;
@@ -110,19 +110,19 @@ std::string referenceSession(const std::string& input, const std::string& page_f
 
   int inserts = 0;
   for (;;) {
-    out += kMenuPrompt;
+    out += MENU_PROMPT;
     if (!skip()) return out + "\n";
     const char command = input[at++];
     std::string word;
     const bool takes_url = command == 'i' || command == 'd' || command == 'm' || command == 'w';
     if (takes_url) {
-      out += kUrlPrompt;
+      out += URL_PROMPT_TEXT;
       if (!skip()) return out + "\n";
       while (at < input.size() && !space(input[at])) word += input[at++];
     }
     out += "\n";
     if (word.size() > 999) {
-      out += kUrlTooLong;
+      out += URL_TOO_LONG;
       continue;
     }
     const std::string url = cutAtNul(word);
@@ -131,9 +131,9 @@ std::string referenceSession(const std::string& input, const std::string& page_f
     switch (command) {
       case 'i':
         if (list.size() == 100000) {
-          out += kListFull;
+          out += LIST_FULL;
         } else if (faults.failing_inserts.count(inserts++)) {
-          out += kNoMemory;
+          out += NO_MEMORY;
         } else {
           list.push_back(url);
         }
@@ -142,10 +142,10 @@ std::string referenceSession(const std::string& input, const std::string& page_f
         if (position >= 0) list.erase(list.begin() + position);
         break;
       case 'm':
-        out += position >= 0 ? kSeen : kNotSeen;
+        out += position >= 0 ? SEEN : NOT_SEEN;
         break;
       case 'w':
-        out += position >= 0 ? positionAnswer(position) : kNotInList;
+        out += position >= 0 ? positionAnswer(position) : NOT_IN_LIST;
         break;
       case 's':
         std::stable_sort(list.begin(), list.end());
@@ -156,7 +156,7 @@ std::string referenceSession(const std::string& input, const std::string& page_f
       case 'q':
         return out;
       default:
-        out += kUnknownCommand;
+        out += UNKNOWN_COMMAND;
     }
   }
 }

@@ -33,6 +33,17 @@ TEST(ReferenceSessionTest, RealSessionAgreesWithTheModel) {
   }
 }
 
+// One page deleted, then the list grown past the room it had: the slot
+// counts that a delete starts must grow with the slots.
+TEST(ReferenceSessionTest, OneDeleteThenGrowthKeepsPositions) {
+  std::string input = "1 i a d a";
+  for (int i = 0; i < 1100; ++i) input += " i u" + std::to_string(i);
+  input += " w u5 w u1099 q";
+  const std::string out = runSessionOn(input, "").out;
+  EXPECT_EQ(out, referenceSession(input, ""));
+  EXPECT_NE(out.find(positionAnswer(5) + pass(true) + positionAnswer(1099)), std::string::npos);
+}
+
 TEST(ReferenceSessionTest, ModelSplitsPagesAsTheFileRulesSay) {
   EXPECT_EQ(referencePages("a\r\nb\n\nc", 10), (std::vector<std::string>{"a", "b", "", "c"}));
   EXPECT_EQ(referencePages(std::string(999, 'x') + "\n", 10),

@@ -18,7 +18,7 @@ std::string listing(const std::vector<std::string>& urls) {
   return text + "\n Total:  " + std::to_string(urls.size()) + " pages \n";
 }
 
-std::string pass(bool takes_url) { return kMenuPrompt + (takes_url ? kUrlPrompt : "") + "\n"; }
+std::string pass(bool takes_url) { return MENU_PROMPT + (takes_url ? URL_PROMPT_TEXT : "") + "\n"; }
 
 std::string runMenuOn(const std::string& input, WebPageList& list, std::size_t chunk) {
   StringConsole console(input, chunk);

@@ -20,19 +20,20 @@
 namespace webpages::testing {
 
 // The program's texts, written out here independently of the code.
-inline const std::string kMenuPrompt =
+inline const std::string MENU_PROMPT =
     "\n Enter your choice: (i)nsert, (d)elete, (m)ember, (w)here, (s)ort, (p)rint all pages , "
     "(q)uit:  ";
-inline const std::string kUrlPrompt = "Please enter a URL:    ";
-inline const std::string kSeen = "\n Yes, it has been seen.\n";
-inline const std::string kNotSeen = "\n No, it has not been seen.\n";
-inline const std::string kNotInList = "\n Sorry, that web page is not in the list.\n";
-inline const std::string kUnknownCommand =
+inline const std::string URL_PROMPT_TEXT = "Please enter a URL:    ";
+inline const std::string SEEN = "\n Yes, it has been seen.\n";
+inline const std::string NOT_SEEN = "\n No, it has not been seen.\n";
+inline const std::string NOT_IN_LIST = "\n Sorry, that web page is not in the list.\n";
+inline const std::string UNKNOWN_COMMAND =
     "\n INPUT ERROR:  PLEASE CHOOSE ONE OF THE AVAILABLE COMMANDS! \n";
-inline const std::string kUrlTooLong = "\n INPUT ERROR:  A URL CAN HAVE AT MOST 999 CHARACTERS! \n";
-inline const std::string kListFull = "\n Sorry, the list is full: it holds at most 100000 pages.\n";
-inline const std::string kNoMemory = "\n Sorry, there is no memory left for this page.\n";
-inline const std::string kCountPrompt =
+inline const std::string URL_TOO_LONG =
+    "\n INPUT ERROR:  A URL CAN HAVE AT MOST 999 CHARACTERS! \n";
+inline const std::string LIST_FULL = "\n Sorry, the list is full: it holds at most 100000 pages.\n";
+inline const std::string NO_MEMORY = "\n Sorry, there is no memory left for this page.\n";
+inline const std::string COUNT_PROMPT =
     "\n How many web pages do you want to initialize?  (max:  100000 )  ";
 
 // What w answers for a page found at `position`.
@@ -45,7 +46,7 @@ std::string listing(const std::vector<std::string>& urls);
 // then the line end.
 std::string pass(bool takes_url);
 
-// Collects what is written, for WebPage::print and WebPageList::printAll.
+// Collects what is written, for WebPage::print.
 struct StringWriter {
   std::string text;
   void write(std::string_view s) { text.append(s); }
@@ -57,7 +58,7 @@ struct StringWriter {
 // when it is 0.
 class ChunkedStringBuf : public InputSource {
  public:
-  static constexpr std::size_t kWhole = SIZE_MAX;
+  static constexpr std::size_t WHOLE = SIZE_MAX;
   // REQUIRES: chunk > 0
   ChunkedStringBuf(std::string text, std::size_t chunk, int error = 0)
       : text_(std::move(text)), chunk_(chunk), error_at_end_(error) {}
@@ -85,7 +86,7 @@ class ChunkedStringBuf : public InputSource {
 // Console input and output over strings.
 class StringConsole {
  public:
-  explicit StringConsole(const std::string& input, std::size_t chunk = ChunkedStringBuf::kWhole,
+  explicit StringConsole(const std::string& input, std::size_t chunk = ChunkedStringBuf::WHOLE,
                          int error = 0)
       : input_(input, chunk, error), output_(out_buffer_), console_input_(input_, output_) {}
 
@@ -99,7 +100,7 @@ class StringConsole {
   // What is left of the input, unread.
   std::string unread() {
     std::string rest;
-    for (int c = console_input_.get(); c != ConsoleInput::kEnd; c = console_input_.get()) {
+    for (int c = console_input_.get(); c != ConsoleInput::END; c = console_input_.get()) {
       rest.push_back(static_cast<char>(c));
     }
     return rest;
@@ -141,12 +142,12 @@ struct SessionResult {
 // `output_room` bytes of output is made first.
 SessionResult runSessionOn(const std::string& input, const std::string& page_file,
                            std::size_t output_room = 1 << 16,
-                           std::size_t chunk = ChunkedStringBuf::kWhole);
+                           std::size_t chunk = ChunkedStringBuf::WHOLE);
 
 // Runs the menu on `input`, given `chunk` bytes at a time, over `list` and
 // returns what it wrote.
 std::string runMenuOn(const std::string& input, WebPageList& list,
-                      std::size_t chunk = ChunkedStringBuf::kWhole);
+                      std::size_t chunk = ChunkedStringBuf::WHOLE);
 
 // The URLs that `list` holds, in order.
 std::vector<std::string> urlsOf(const WebPageList& list);

@@ -3,8 +3,8 @@
 // and types the instant the prompt shows, so a key that meets the terminal
 // before the program is ready for it is lost.
 #include <fcntl.h>
-#include <locale.h>
 #include <gtest/gtest.h>
+#include <locale.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -26,10 +26,10 @@
 namespace webpages::testing {
 namespace {
 
-const std::string kCount = "How many web pages do you want to initialize?  (max:  100000 )  ";
-const std::string kMenu = "(p)rint all pages , (q)uit:  ";
-const std::string kUrl = "Please enter a URL:    ";
-constexpr char kEndOfFile = 0x04;  // Ctrl-D
+const std::string COUNT = "How many web pages do you want to initialize?  (max:  100000 )  ";
+const std::string MENU = "(p)rint all pages , (q)uit:  ";
+const std::string URL = "Please enter a URL:    ";
+constexpr char END_OF_FILE = 0x04;  // Ctrl-D
 
 // How a Terminal runs the program.
 struct TerminalOptions {
@@ -245,69 +245,69 @@ void plainSession(bool dumb) {
   Terminal terminal(
       dir.path(), dumb ? std::vector<std::string>{} : std::vector<std::string>{"--no-line-editing"},
       options);
-  ASSERT_TRUE(terminal.waitFor(kCount)) << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
   terminal.type("2\n");
-  ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
   terminal.type("p\n");
   ASSERT_TRUE(terminal.waitFor("http://b.example/")) << terminal.screen();
   ASSERT_TRUE(terminal.waitFor("Total:  2 pages")) << terminal.screen();
-  ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
   terminal.type("w\n");
-  ASSERT_TRUE(terminal.waitFor(kUrl)) << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor(URL)) << terminal.screen();
   terminal.type("http://a.example/\n");
   ASSERT_TRUE(terminal.waitFor(" is in position 0 of array.")) << terminal.screen();
-  ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
   // Ctrl-D in the middle of a line hands over the line so far; it is not
   // lost, and the program waits for the rest of the word.
   terminal.type("i http://c.example/");
-  terminal.type(std::string(1, kEndOfFile));
-  ASSERT_TRUE(terminal.waitFor(kUrl)) << terminal.screen();
+  terminal.type(std::string(1, END_OF_FILE));
+  ASSERT_TRUE(terminal.waitFor(URL)) << terminal.screen();
   terminal.type(" w http://c.example/\n");
   ASSERT_TRUE(terminal.waitFor(" is in position 2 of array.")) << terminal.screen();
-  ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
   // Ctrl-D at the start of a line ends the input.
-  terminal.type(std::string(1, kEndOfFile));
+  terminal.type(std::string(1, END_OF_FILE));
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
 }
 
 #if WEBPAGES_LINE_EDITING
-const std::string kLeft = "\x1b[D";
-const std::string kUp = "\x1b[A";
+const std::string ARROW_LEFT = "\x1b[D";
+const std::string ARROW_UP = "\x1b[A";
 
 // Editing keys, history and completion, typed as a person types them.
 TEST(TerminalTest, LineEditing) {
   TempDir dir;
   dir.write("URLs", "http://a.example/\nhttp://b.example/long/path?q=1\n");
   Terminal terminal(dir.path(), {});
-  ASSERT_TRUE(terminal.waitFor(kCount)) << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
   terminal.type("2\n");
-  ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
   // A typo mended: the cursor goes back five places and a letter goes in.
   terminal.type("w http://a.exmple/");
-  for (int i = 0; i < 5; ++i) terminal.type(kLeft);
+  for (int i = 0; i < 5; ++i) terminal.type(ARROW_LEFT);
   terminal.type("a\n");
   ASSERT_TRUE(terminal.waitFor(" is in position 0 of array.")) << terminal.screen();
-  ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
   // An insert, then the line before it recalled.
   terminal.type("i http://c.example/\n");
-  ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
-  terminal.type(kUp + kUp + "\n");
+  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  terminal.type(ARROW_UP + ARROW_UP + "\n");
   ASSERT_TRUE(terminal.waitFor(" is in position 0 of array.")) << terminal.screen();
-  ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
   // Tab completes the stored URL, punctuation and all.
   terminal.type("w http://b\t\n");
   ASSERT_TRUE(terminal.waitFor(" is in position 1 of array.")) << terminal.screen();
-  ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
   // At the URL prompt too, and for a URL inserted in this run.
   terminal.type("m\n");
-  ASSERT_TRUE(terminal.waitFor(kUrl)) << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor(URL)) << terminal.screen();
   terminal.type("http://c\t\n");
   ASSERT_TRUE(terminal.waitFor("Yes, it has been seen.")) << terminal.screen();
-  ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
   // Enter alone shows the prompt again.
   terminal.type("\n");
-  ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
-  terminal.type(std::string(1, kEndOfFile));
+  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  terminal.type(std::string(1, END_OF_FILE));
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
 }
 
@@ -316,16 +316,16 @@ TEST(TerminalTest, LineEditing) {
 TEST(TerminalTest, PastedLines) {
   TempDir dir;
   Terminal terminal(dir.path(), {});
-  ASSERT_TRUE(terminal.waitFor(kCount)) << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
   std::string paste = "1\n";
   for (int i = 0; i < 300; ++i) paste += "i http://example.org/" + std::to_string(i) + "\n";
   paste += "w http://example.org/299\n";
   terminal.type(paste);
   ASSERT_TRUE(terminal.waitFor(" is in position 299 of array.")) << terminal.screen();
-  ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
   terminal.type("i " + std::string(1 << 20, 'x') + "\n");
   ASSERT_TRUE(terminal.waitFor("A URL CAN HAVE AT MOST 999 CHARACTERS!")) << terminal.screen();
-  ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
   terminal.type("q\n");
   EXPECT_EQ(terminal.exitStatus(), 0);
 }
@@ -335,9 +335,9 @@ TEST(TerminalTest, PastedLines) {
 TEST(TerminalTest, InterruptRestoresTheTerminal) {
   TempDir dir;
   Terminal terminal(dir.path(), {});
-  ASSERT_TRUE(terminal.waitFor(kCount)) << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
   terminal.type("3\n");
-  ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
   terminal.type("i half-typed");
   ASSERT_TRUE(terminal.waitFor("half-typed")) << terminal.screen();
   terminal.type("\x03");  // Ctrl-C
@@ -351,8 +351,8 @@ TEST(TerminalTest, InterruptRestoresTheTerminal) {
 TEST(TerminalTest, EndOfInputAtTheCountPrompt) {
   TempDir dir;
   Terminal terminal(dir.path(), {});
-  ASSERT_TRUE(terminal.waitFor(kCount)) << terminal.screen();
-  terminal.type(std::string(1, kEndOfFile));
+  ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
+  terminal.type(std::string(1, END_OF_FILE));
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
   EXPECT_EQ(dir.read("URLs"), "<missing>");
 }
@@ -373,7 +373,7 @@ void hangUp(const char* mode) {
   TerminalOptions options;
   options.keep_stderr = true;
   Terminal terminal(dir.path(), {mode}, options);
-  ASSERT_TRUE(terminal.waitFor(kCount)) << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
   terminal.hangUp();
   EXPECT_EQ(terminal.exitStatus(), 1);
   EXPECT_EQ(terminal.errors(), "webpages: read error: Input/output error\n");
@@ -416,12 +416,12 @@ TEST(TerminalTest, KeysTypedTheInstantThePromptShows) {
     TempDir dir;
     dir.write("URLs", "http://a.example/\n");
     Terminal terminal(dir.path(), {});
-    ASSERT_TRUE(terminal.waitFor(kCount)) << terminal.screen();
+    ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
     if (run % 2 == 1) {
       terminal.type("1\n");
-      ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
+      ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
     }
-    terminal.type(std::string(1, kEndOfFile));
+    terminal.type(std::string(1, END_OF_FILE));
     EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
   }
 }
@@ -437,13 +437,13 @@ TEST(TerminalTest, AWindowOfOneRow) {
     options.rows = 1;
     options.columns = columns;
     Terminal terminal(dir.path(), {}, options);
-    ASSERT_TRUE(terminal.waitFor(kCount)) << terminal.screen();
+    ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
     terminal.type("1\n");
-    ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
+    ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
     terminal.type("m h\t\t\n");
     ASSERT_TRUE(terminal.waitFor("No, it has not been seen.")) << terminal.screen();
-    ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
-    terminal.type(std::string(1, kEndOfFile));
+    ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+    terminal.type(std::string(1, END_OF_FILE));
     EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
     expectModesAsFound(terminal.modes());
   }
@@ -486,13 +486,13 @@ TEST(TerminalTest, StoredControlBytesAreShownVisibly) {
           dir.path(),
           editing ? std::vector<std::string>{} : std::vector<std::string>{"--no-line-editing"},
           options);
-      ASSERT_TRUE(terminal.waitFor(kCount)) << terminal.screen();
+      ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
       terminal.type("2\n");
-      ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
+      ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
       terminal.type("p\n");
       ASSERT_TRUE(terminal.waitFor("\n" + c.shown + "\r\nhttps://second.example/"))
           << terminal.screen();
-      ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
+      ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
       if (c.stored != c.shown) {
         EXPECT_EQ(terminal.screen().find(c.stored), std::string::npos) << terminal.screen();
       }
@@ -516,15 +516,15 @@ TEST(TerminalTest, AnUnknownTerminalType) {
   TerminalOptions options;
   options.term = "bogus-terminal";
   Terminal terminal(dir.path(), {}, options);
-  ASSERT_TRUE(terminal.waitFor(kCount)) << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
   terminal.type("1\n");
-  ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
   terminal.type("w http://a\t\n");
   ASSERT_TRUE(terminal.waitFor("Sorry, that web page is not in the list.")) << terminal.screen();
   terminal.type("q\n");
   EXPECT_EQ(terminal.exitStatus(), 0);
   const std::string& screen = terminal.screen();
-  EXPECT_EQ(screen.find(kCount), screen.rfind(kCount)) << screen;
+  EXPECT_EQ(screen.find(COUNT), screen.rfind(COUNT)) << screen;
 }
 
 #if WEBPAGES_LINE_EDITING
@@ -535,9 +535,9 @@ TEST(TerminalTest, SignalsLeaveTheTerminalAsItWas) {
     SCOPED_TRACE(strsignal(number));
     TempDir dir;
     Terminal terminal(dir.path(), {});
-    ASSERT_TRUE(terminal.waitFor(kCount)) << terminal.screen();
+    ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
     terminal.type("1\n");
-    ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
+    ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
     terminal.type("i half-typed");
     ASSERT_TRUE(terminal.waitFor("half-typed")) << terminal.screen();
     terminal.sendSignal(number);
@@ -553,13 +553,13 @@ TEST(TerminalTest, AWindowThatGrowsGetsLineEditingBack) {
   TerminalOptions options;
   options.rows = 1;
   Terminal terminal(dir.path(), {}, options);
-  ASSERT_TRUE(terminal.waitFor(kCount)) << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
   terminal.type("1\n");
-  ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
   terminal.resize(30, 200);
   terminal.type("w http://a\t\n");
   ASSERT_TRUE(terminal.waitFor("Sorry, that web page is not in the list.")) << terminal.screen();
-  ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
   terminal.type("w http://a\t\n");
   ASSERT_TRUE(terminal.waitFor(" is in position 0 of array.")) << terminal.screen();
   terminal.type("q\n");
@@ -572,9 +572,9 @@ TEST(TerminalTest, AWindowShrunkToOneRowWhileEditing) {
   TempDir dir;
   dir.write("URLs", "h" + std::string(997, '0') + "\nhx\n");
   Terminal terminal(dir.path(), {});
-  ASSERT_TRUE(terminal.waitFor(kCount)) << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
   terminal.type("2\n");
-  ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
   terminal.resize(1, 2);
   terminal.type("m h\t\t");
   ASSERT_TRUE(terminal.waitFor("hx")) << terminal.screen();
@@ -584,18 +584,42 @@ TEST(TerminalTest, AWindowShrunkToOneRowWhileEditing) {
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
 }
 
+// Ctrl-L at the URL prompt clears the screen and draws that prompt and
+// the text typed after it, and no other prompt.
+TEST(TerminalTest, ARedrawAtTheUrlPromptShowsThatPrompt) {
+  TempDir dir;
+  Terminal terminal(dir.path(), {});
+  ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
+  terminal.type("1\n");
+  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  terminal.type("m\n");
+  ASSERT_TRUE(terminal.waitFor(URL)) << terminal.screen();
+  terminal.type("abc");
+  ASSERT_TRUE(terminal.waitFor("abc")) << terminal.screen();
+  terminal.type("\x0c");  // Ctrl-L
+  ASSERT_TRUE(terminal.waitFor("\x1b[2J")) << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor(URL + "abc")) << terminal.screen();
+  const std::string& screen = terminal.screen();
+  const std::string redrawn = screen.substr(screen.rfind("\x1b[2J"));
+  EXPECT_EQ(redrawn.find("Enter your choice"), std::string::npos) << redrawn;
+  terminal.type("\n");
+  ASSERT_TRUE(terminal.waitFor("No, it has not been seen.")) << terminal.screen();
+  terminal.type("q\n");
+  EXPECT_EQ(terminal.exitStatus(), 0);
+}
+
 // Tab offers only URLs that a command can take back: none that is empty or
 // holds a blank.
 TEST(TerminalTest, TabOffersOnlyWholeWords) {
   TempDir dir;
   dir.write("URLs", "https://sp.example/a b\nhttps://sp.example/ab\n\n");
   Terminal terminal(dir.path(), {});
-  ASSERT_TRUE(terminal.waitFor(kCount)) << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
   terminal.type("3\n");
-  ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
   terminal.type("m https://sp\t\n");
   ASSERT_TRUE(terminal.waitFor("Yes, it has been seen.")) << terminal.screen();
-  ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
   terminal.type("q\n");
   EXPECT_EQ(terminal.exitStatus(), 0);
   EXPECT_EQ(terminal.screen().find("INPUT ERROR"), std::string::npos) << terminal.screen();
@@ -607,9 +631,9 @@ TEST(TerminalTest, TheSecondTabListsTheMatches) {
   TempDir dir;
   dir.write("URLs", "http://a.example/one\nhttp://a.example/two\n");
   Terminal terminal(dir.path(), {});
-  ASSERT_TRUE(terminal.waitFor(kCount)) << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
   terminal.type("2\n");
-  ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
   terminal.type("w http://a\t");
   ASSERT_TRUE(terminal.waitFor("http://a.example/")) << terminal.screen();
   terminal.type("\t");
@@ -641,11 +665,11 @@ TEST(TerminalTest, BytesThatAreNotUtf8AreKept) {
       {"caf\xc3\xa9\xc3\xa9\x7f", " is in position 3 of array."},  // Backspace takes a character
   };
   Terminal terminal(dir.path(), {}, options);
-  ASSERT_TRUE(terminal.waitFor(kCount)) << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
   terminal.type("4\n");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);
-    ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
+    ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
     terminal.type("w " + c.typed + "\n");
     ASSERT_TRUE(terminal.waitFor(c.answer)) << terminal.screen();
   }
@@ -661,15 +685,15 @@ TEST(TerminalTest, SuspendAndResumeRedrawTheLine) {
   TerminalOptions options;
   options.job_control = true;
   Terminal terminal(dir.path(), {}, options);
-  ASSERT_TRUE(terminal.waitFor(kCount)) << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
   terminal.type("1\n");
-  ASSERT_TRUE(terminal.waitFor(kMenu)) << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
   terminal.type("w http://a.exa");
   ASSERT_TRUE(terminal.waitFor("http://a.exa")) << terminal.screen();
   terminal.type("\x1a");  // Ctrl-Z
   ASSERT_TRUE(terminal.waitFor("Stopped")) << terminal.screen();
   terminal.type("\n");  // the shell's fg
-  ASSERT_TRUE(terminal.waitFor(kMenu + "w http://a.exa")) << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor(MENU + "w http://a.exa")) << terminal.screen();
   terminal.type("mple/\n");
   ASSERT_TRUE(terminal.waitFor(" is in position 0 of array.")) << terminal.screen();
   terminal.type("q\n");

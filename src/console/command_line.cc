@@ -13,7 +13,7 @@ namespace webpages {
 
 namespace {
 
-constexpr std::string_view kUsage =
+constexpr std::string_view USAGE =
     "Usage: webpages [OPTION]...\n"
     "Keep a list of web page addresses for one run: seed it from the first lines\n"
     "of a page file, then answer one-letter commands on standard input.\n"
@@ -30,7 +30,7 @@ constexpr std::string_view kUsage =
     "letter: i URL inserts, d URL deletes, m URL tells whether a URL is stored,\n"
     "w URL tells its position, s sorts, p prints all pages, q quits.\n";
 
-constexpr std::string_view kVersion =
+constexpr std::string_view VERSION =
     "webpages " WEBPAGES_VERSION
     "\n"
     "Copyright (C) 2026 the webpages developers.\n"
@@ -38,18 +38,18 @@ constexpr std::string_view kVersion =
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
-constexpr int kNoLineEditing = 256;  // a long option with no short form
+constexpr int NO_LINE_EDITING = 256;  // a long option with no short form
 
 }  // namespace
 
-std::string_view usageText() { return kUsage; }
+std::string_view usageText() { return USAGE; }
 
-std::string_view versionText() { return kVersion; }
+std::string_view versionText() { return VERSION; }
 
 CommandLine parseCommandLine(int argc, char** argv, Charset charset) {
-  static constexpr option kOptions[] = {
+  static constexpr option OPTIONS[] = {
       {"file", required_argument, nullptr, 'f'},
-      {"no-line-editing", no_argument, nullptr, kNoLineEditing},
+      {"no-line-editing", no_argument, nullptr, NO_LINE_EDITING},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},
       {nullptr, 0, nullptr, 0},
@@ -57,7 +57,7 @@ CommandLine parseCommandLine(int argc, char** argv, Charset charset) {
   CommandLine command_line;
   command_line.page_file = PAGE_FILE_NAME;
   const auto wrong = [&command_line](std::string error) {
-    command_line.action = CommandLine::Action::kUsageError;
+    command_line.action = CommandLine::Action::USAGE_ERROR;
     command_line.error = std::move(error);
     return command_line;
   };
@@ -67,7 +67,7 @@ CommandLine parseCommandLine(int argc, char** argv, Charset charset) {
   optind = 0;
   bool help = false;
   bool version = false;
-  for (int c = 0; (c = getopt_long(argc, argv, ":f:hV", kOptions, nullptr)) != -1;) {
+  for (int c = 0; (c = getopt_long(argc, argv, ":f:hV", OPTIONS, nullptr)) != -1;) {
     // What was given, for the messages: a long option as typed, up to any
     // '=', or a short one.
     const std::string_view word = argv[optind - 1];
@@ -82,7 +82,7 @@ CommandLine parseCommandLine(int argc, char** argv, Charset charset) {
           return wrong("the page file cannot be standard input, which carries the commands");
         }
         break;
-      case kNoLineEditing:
+      case NO_LINE_EDITING:
         command_line.line_editing = false;
         break;
       case 'h':
@@ -101,9 +101,9 @@ CommandLine parseCommandLine(int argc, char** argv, Charset charset) {
     }
   }
   if (help) {
-    command_line.action = CommandLine::Action::kHelp;
+    command_line.action = CommandLine::Action::HELP;
   } else if (version) {
-    command_line.action = CommandLine::Action::kVersion;
+    command_line.action = CommandLine::Action::VERSION;
   } else if (optind < argc) {
     return wrong("extra operand " + quoted(argv[optind], charset));
   }

@@ -11,15 +11,15 @@ namespace webpages {
 
 struct CommandLine {
   enum class Action {
-    kRun,         // run the program with `page_file` and `line_editing`
-    kHelp,        // write usageText() and exit 0
-    kVersion,     // write versionText() and exit 0
-    kUsageError,  // report `error` and exit 2
+    RUN,          // run the program with `page_file` and `line_editing`
+    HELP,         // write usageText() and exit 0
+    VERSION,      // write versionText() and exit 0
+    USAGE_ERROR,  // report `error` and exit 2
   };
-  Action action = Action::kRun;
+  Action action = Action::RUN;
   std::string page_file;     // the file to seed from
   bool line_editing = true;  // false after --no-line-editing
-  std::string error;         // what was wrong, for kUsageError
+  std::string error;         // what was wrong, for USAGE_ERROR
 };
 
 // Reads the options with getopt_long(), which may reorder `argv`. With no

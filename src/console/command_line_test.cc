@@ -14,7 +14,7 @@ CommandLine parse(std::vector<std::string> args) {
   argv.reserve(args.size() + 1);
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  return parseCommandLine(static_cast<int>(args.size()), argv.data(), Charset::kSingleByte);
+  return parseCommandLine(static_cast<int>(args.size()), argv.data(), Charset::SINGLE_BYTE);
 }
 
 TEST(CommandLineTest, ReadsTheOptions) {
@@ -26,45 +26,45 @@ TEST(CommandLineTest, ReadsTheOptions) {
     Action action;
     bool line_editing;
   } cases[] = {
-      {{}, "URLs", "", Action::kRun, true},
-      {{"-f", "list.txt"}, "list.txt", "", Action::kRun, true},
-      {{"-flist.txt"}, "list.txt", "", Action::kRun, true},
-      {{"--file=a b"}, "a b", "", Action::kRun, true},
+      {{}, "URLs", "", Action::RUN, true},
+      {{"-f", "list.txt"}, "list.txt", "", Action::RUN, true},
+      {{"-flist.txt"}, "list.txt", "", Action::RUN, true},
+      {{"--file=a b"}, "a b", "", Action::RUN, true},
       {{"--file", "-"},
        "-",
        "the page file cannot be standard input, which carries the commands",
-       Action::kUsageError,
+       Action::USAGE_ERROR,
        true},
       {{"-f-"},
        "-",
        "the page file cannot be standard input, which carries the commands",
-       Action::kUsageError,
+       Action::USAGE_ERROR,
        true},
-      {{"--file="}, "", "the page file's name is empty", Action::kUsageError, true},
-      {{"-f", ""}, "", "the page file's name is empty", Action::kUsageError, true},
-      {{"./-"}, "URLs", "extra operand './-'", Action::kUsageError, true},
-      {{"-f", "./-"}, "./-", "", Action::kRun, true},
-      {{"--no-line-editing"}, "URLs", "", Action::kRun, false},
-      {{"--no-line"}, "URLs", "", Action::kRun, false},  // a unique abbreviation
-      {{"-h"}, "URLs", "", Action::kHelp, true},
-      {{"--help"}, "URLs", "", Action::kHelp, true},
-      {{"-V"}, "URLs", "", Action::kVersion, true},
-      {{"--version", "--help"}, "URLs", "", Action::kHelp, true},
-      {{"-x"}, "URLs", "unrecognized option '-x'", Action::kUsageError, true},
-      {{"--frobnicate"}, "URLs", "unrecognized option '--frobnicate'", Action::kUsageError, true},
+      {{"--file="}, "", "the page file's name is empty", Action::USAGE_ERROR, true},
+      {{"-f", ""}, "", "the page file's name is empty", Action::USAGE_ERROR, true},
+      {{"./-"}, "URLs", "extra operand './-'", Action::USAGE_ERROR, true},
+      {{"-f", "./-"}, "./-", "", Action::RUN, true},
+      {{"--no-line-editing"}, "URLs", "", Action::RUN, false},
+      {{"--no-line"}, "URLs", "", Action::RUN, false},  // a unique abbreviation
+      {{"-h"}, "URLs", "", Action::HELP, true},
+      {{"--help"}, "URLs", "", Action::HELP, true},
+      {{"-V"}, "URLs", "", Action::VERSION, true},
+      {{"--version", "--help"}, "URLs", "", Action::HELP, true},
+      {{"-x"}, "URLs", "unrecognized option '-x'", Action::USAGE_ERROR, true},
+      {{"--frobnicate"}, "URLs", "unrecognized option '--frobnicate'", Action::USAGE_ERROR, true},
       {{"--help=yes"},
        "URLs",
        "option '--help' doesn't allow an argument",
-       Action::kUsageError,
+       Action::USAGE_ERROR,
        true},
-      {{"-f"}, "URLs", "option '-f' requires an argument", Action::kUsageError, true},
-      {{"--file"}, "URLs", "option '--file' requires an argument", Action::kUsageError, true},
-      {{"extra"}, "URLs", "extra operand 'extra'", Action::kUsageError, true},
+      {{"-f"}, "URLs", "option '-f' requires an argument", Action::USAGE_ERROR, true},
+      {{"--file"}, "URLs", "option '--file' requires an argument", Action::USAGE_ERROR, true},
+      {{"extra"}, "URLs", "extra operand 'extra'", Action::USAGE_ERROR, true},
       // What was given is quoted, visible and on one line.
-      {{"a\nb"}, "URLs", "extra operand 'a\\012b'", Action::kUsageError, true},
-      {{"it's"}, "URLs", "extra operand 'it\\'s'", Action::kUsageError, true},
-      {{"--\x1b[6n"}, "URLs", "unrecognized option '--\\033[6n'", Action::kUsageError, true},
-      {{"-f", "a", "b"}, "a", "extra operand 'b'", Action::kUsageError, true},
+      {{"a\nb"}, "URLs", "extra operand 'a\\012b'", Action::USAGE_ERROR, true},
+      {{"it's"}, "URLs", "extra operand 'it\\'s'", Action::USAGE_ERROR, true},
+      {{"--\x1b[6n"}, "URLs", "unrecognized option '--\\033[6n'", Action::USAGE_ERROR, true},
+      {{"-f", "a", "b"}, "a", "extra operand 'b'", Action::USAGE_ERROR, true},
   };
   for (const auto& c : cases) {
     std::string name;
@@ -72,7 +72,7 @@ TEST(CommandLineTest, ReadsTheOptions) {
     const CommandLine parsed = parse(c.args);
     EXPECT_EQ(parsed.action, c.action) << name;
     EXPECT_EQ(parsed.error, c.error) << name;
-    if (c.action == Action::kRun) {
+    if (c.action == Action::RUN) {
       EXPECT_EQ(parsed.page_file, c.page_file) << name;
       EXPECT_EQ(parsed.line_editing, c.line_editing) << name;
     }

@@ -12,10 +12,10 @@ namespace {
 std::size_t wordEnd(const char* bytes, std::size_t at, std::size_t size) {
   // Eight bytes at a time while none of them can be white space, which lies
   // below 0x21; then byte by byte.
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t ONES = 0x0101010101010101ULL;
   for (std::uint64_t word = 0; at + 8 <= size; at += 8) {
     std::memcpy(&word, bytes + at, 8);
-    if (((word - kOnes * 0x21) & ~word & (kOnes * 0x80)) != 0) break;
+    if (((word - ONES * 0x21) & ~word & (ONES * 0x80)) != 0) break;
   }
   while (at < size && !isWhiteSpace(static_cast<unsigned char>(bytes[at]))) ++at;
   return at;
@@ -33,7 +33,7 @@ bool ConsoleInput::fill() {
   if (ended_) return false;
   out_->flush();
   const std::streamsize got =
-      out_->failed() ? 0 : in_->sgetn(buffer_.get(), static_cast<std::streamsize>(kBufferSize));
+      out_->failed() ? 0 : in_->sgetn(buffer_.get(), static_cast<std::streamsize>(BUFFER_SIZE));
   if (got <= 0) {
     ended_ = true;
     return false;
@@ -45,7 +45,7 @@ bool ConsoleInput::fill() {
 
 int ConsoleInput::skipWhiteSpace() {
   int c = peek();
-  while (c != kEnd && isWhiteSpace(c)) {
+  while (c != END && isWhiteSpace(c)) {
     next_ = spaceEnd(buffer_.get(), next_, size_);
     c = peek();
   }
@@ -54,12 +54,12 @@ int ConsoleInput::skipWhiteSpace() {
 
 int ConsoleInput::readCommand() {
   const int c = skipWhiteSpace();
-  if (c != kEnd) ++next_;
+  if (c != END) ++next_;
   return c;
 }
 
 std::optional<std::size_t> ConsoleInput::readWord(char* buffer, std::size_t capacity) {
-  if (skipWhiteSpace() == kEnd) return std::nullopt;
+  if (skipWhiteSpace() == END) return std::nullopt;
   std::size_t length = 0;
   do {
     const std::size_t start = next_;
@@ -90,7 +90,7 @@ std::optional<ConsoleInput::BufferedCommand> ConsoleInput::peekBufferedCommand(
 }
 
 bool ConsoleInput::skipLine() {
-  for (int c = get(); c != kEnd; c = get()) {
+  for (int c = get(); c != END; c = get()) {
     if (c == '\n') return true;
   }
   return false;

@@ -28,32 +28,32 @@ constexpr bool isWhiteSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r')
 class ConsoleInput {
  public:
   // What the reads return at the end of input.
-  static constexpr int kEnd = -1;
-  static constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
+  static constexpr int END = -1;
+  static constexpr std::size_t BUFFER_SIZE = std::size_t{64} * 1024;
 
   // Throws std::bad_alloc if there is no memory for the buffer.
   ConsoleInput(InputSource& in, ConsoleOutput& out)
-      : in_(&in), out_(&out), buffer_(std::make_unique<char[]>(kBufferSize)) {}
+      : in_(&in), out_(&out), buffer_(std::make_unique<char[]>(BUFFER_SIZE)) {}
   ConsoleInput(const ConsoleInput&) = delete;
   ConsoleInput& operator=(const ConsoleInput&) = delete;
 
-  // Returns the next byte (0 to 255) without taking it, or kEnd.
+  // Returns the next byte (0 to 255) without taking it, or END.
   int peek() {
-    if (next_ == size_ && !fill()) return kEnd;
+    if (next_ == size_ && !fill()) return END;
     return static_cast<unsigned char>(buffer_[next_]);
   }
 
-  // Takes and returns the next byte (0 to 255), or returns kEnd.
+  // Takes and returns the next byte (0 to 255), or returns END.
   int get() {
     const int c = peek();
-    if (c != kEnd) ++next_;
+    if (c != END) ++next_;
     return c;
   }
 
-  // Skips white space, then takes and returns the next byte, or kEnd.
+  // Skips white space, then takes and returns the next byte, or END.
   int readCommand();
 
-  // Skips white space and returns the next byte without taking it, or kEnd.
+  // Skips white space and returns the next byte without taking it, or END.
   int skipWhiteSpace();
 
   // Skips white space, then takes one word: the bytes up to the next white
@@ -108,13 +108,6 @@ class ConsoleInput {
   std::size_t size_ = 0;  // the bytes of buffer_ in use
   std::unique_ptr<char[]> buffer_;
 };
-
-// Ends the line at the end of input, so that what comes after the program
-// on a terminal starts on a line of its own. After a failed read nothing
-// more is written: the error message is all that follows.
-inline void writeEndOfInput(const ConsoleInput& in, ConsoleOutput& out) {
-  if (in.error() == 0) out.write("\n");
-}
 
 }  // namespace webpages
 

@@ -17,7 +17,7 @@ TEST(ConsoleInputTest, ReadCommandSkipsEveryWhiteSpaceByte) {
   StringConsole console(" \t\n\v\f\rab");
   EXPECT_EQ(console.in().readCommand(), 'a');
   EXPECT_EQ(console.in().readCommand(), 'b');
-  EXPECT_EQ(console.in().readCommand(), ConsoleInput::kEnd);
+  EXPECT_EQ(console.in().readCommand(), ConsoleInput::END);
 }
 
 TEST(ConsoleInputTest, EveryOtherByteIsACommand) {
@@ -104,7 +104,7 @@ TEST(ConsoleInputTest, PeekBufferedCommandSeesWhatTheReadsWouldTake) {
 TEST(ConsoleInputTest, PeekBufferedCommandSeesOnlyTheBuffer) {
   // Given a byte at a time, the buffer never holds a word and its end.
   StringConsole console("m abc\n", 1);
-  for (int c = console.in().peek(); c != ConsoleInput::kEnd; c = console.in().peek()) {
+  for (int c = console.in().peek(); c != ConsoleInput::END; c = console.in().peek()) {
     EXPECT_FALSE(console.in().peekBufferedCommand("m", 5).has_value()) << c;
     console.in().get();
   }
@@ -170,7 +170,7 @@ TEST(ConsoleInputTest, FlushesOutputOnlyBeforeWaiting) {
   EXPECT_EQ(in.get(), 'b');  // buffered: no flush
   out.write("third ");
   EXPECT_EQ(in.get(), 'c');
-  EXPECT_EQ(in.get(), ConsoleInput::kEnd);
+  EXPECT_EQ(in.get(), ConsoleInput::END);
   EXPECT_EQ(input.seen_at_wait,
             (std::vector<std::string>{"first ", "first second third ", "first second third "}));
 }
@@ -182,9 +182,9 @@ TEST(ConsoleInputTest, EndOfInputIsFinal) {
   ConsoleOutput out(device);
   ConsoleInput in(input, out);
   EXPECT_EQ(in.get(), 'a');
-  EXPECT_EQ(in.get(), ConsoleInput::kEnd);
-  EXPECT_EQ(in.peek(), ConsoleInput::kEnd);
-  EXPECT_EQ(in.readCommand(), ConsoleInput::kEnd);
+  EXPECT_EQ(in.get(), ConsoleInput::END);
+  EXPECT_EQ(in.peek(), ConsoleInput::END);
+  EXPECT_EQ(in.readCommand(), ConsoleInput::END);
   EXPECT_EQ(input.seen_at_wait.size(), 2u);
 }
 
@@ -196,8 +196,8 @@ TEST(ConsoleInputTest, AFailedReadEndsTheInputAndSaysWhy) {
   EXPECT_EQ(console.in().readWord(word.data(), word.size()), 1u);
   EXPECT_EQ(word[0], 'a');
   EXPECT_EQ(console.in().error(), EIO);
-  EXPECT_EQ(console.in().readCommand(), ConsoleInput::kEnd);
-  EXPECT_EQ(console.in().peek(), ConsoleInput::kEnd);
+  EXPECT_EQ(console.in().readCommand(), ConsoleInput::END);
+  EXPECT_EQ(console.in().peek(), ConsoleInput::END);
 
   StringConsole ended("m a");
   EXPECT_EQ(ended.unread(), "m a");
@@ -216,7 +216,7 @@ TEST(ConsoleInputTest, NothingIsReadOnceTheOutputHasFailed) {
   ConsoleOutput out(full);
   ConsoleInput in(input, out);
   out.write("prompt");
-  EXPECT_EQ(in.get(), ConsoleInput::kEnd);
+  EXPECT_EQ(in.get(), ConsoleInput::END);
   EXPECT_TRUE(input.seen_at_wait.empty());
 }
 

@@ -8,7 +8,7 @@ namespace webpages {
 void ConsoleOutput::writeLarge(std::string_view text) {
   put(std::string_view(buffer_.get(), used_));
   used_ = 0;
-  if (text.size() > kBufferSize) {
+  if (text.size() > BUFFER_SIZE) {
     put(text);
   } else {
     write(text);

@@ -17,16 +17,16 @@ namespace webpages {
 // every later call does nothing, and failed() tells why.
 class ConsoleOutput {
  public:
-  static constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
+  static constexpr std::size_t BUFFER_SIZE = std::size_t{64} * 1024;
 
   // Throws std::bad_alloc if there is no memory for the buffer.
   explicit ConsoleOutput(std::streambuf& out)
-      : out_(&out), buffer_(std::make_unique<char[]>(kBufferSize)) {}
+      : out_(&out), buffer_(std::make_unique<char[]>(BUFFER_SIZE)) {}
   ConsoleOutput(const ConsoleOutput&) = delete;
   ConsoleOutput& operator=(const ConsoleOutput&) = delete;
 
   void write(std::string_view text) {
-    if (text.size() <= kBufferSize - used_) {
+    if (text.size() <= BUFFER_SIZE - used_) {
       std::memcpy(buffer_.get() + used_, text.data(), text.size());
       used_ += text.size();
     } else {

@@ -59,16 +59,52 @@ TEST(ConsoleOutputTest, RemembersTheFirstFailureAndWritesNoMore) {
   EXPECT_EQ(device.taken, "abcd");
 }
 
+// A device that refuses its first write and takes every later one.
+class OnceFailingDevice : public std::streambuf {
+ public:
+  std::string taken;
+  int writes = 0;
+
+ protected:
+  std::streamsize xsputn(const char* bytes, std::streamsize size) override {
+    if (writes++ == 0) {
+      errno = EIO;
+      return 0;
+    }
+    taken.append(bytes, static_cast<std::size_t>(size));
+    return size;
+  }
+  int_type overflow(int_type c) override {
+    const char byte = traits_type::to_char_type(c);
+    return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+  }
+};
+
+TEST(ConsoleOutputTest, NothingIsWrittenAfterAFailedWrite) {
+  OnceFailingDevice device;
+  ConsoleOutput out(device);
+  out.write("abc");
+  out.flush();
+  EXPECT_EQ(out.error(), EIO);
+  out.write("def");
+  out.writeNumber(7);
+  out.write(std::string(2 * ConsoleOutput::BUFFER_SIZE, 'x'));
+  out.flush();
+  EXPECT_EQ(device.taken, "");
+  EXPECT_EQ(device.writes, 1);
+  EXPECT_EQ(out.error(), EIO);
+}
+
 TEST(ConsoleOutputTest, HandsOverLargeTextInBlocks) {
   std::stringbuf device;
   ConsoleOutput out(device);
-  const std::string block(ConsoleOutput::kBufferSize - 1, 'b');
+  const std::string block(ConsoleOutput::BUFFER_SIZE - 1, 'b');
   out.write("a");
   out.write(block);
   EXPECT_EQ(device.str(), "");  // exactly full, nothing handed over yet
   out.write("c");
   EXPECT_EQ(device.str(), "a" + block);
-  const std::string huge(3 * ConsoleOutput::kBufferSize, 'h');
+  const std::string huge(3 * ConsoleOutput::BUFFER_SIZE, 'h');
   out.write(huge);
   out.flush();
   EXPECT_EQ(device.str(), "a" + block + "c" + huge);
@@ -77,7 +113,7 @@ TEST(ConsoleOutputTest, HandsOverLargeTextInBlocks) {
 TEST(ConsoleOutputTest, FailureWhenTheBufferFillsIsRemembered) {
   FullDevice device(10);
   ConsoleOutput out(device);
-  out.write(std::string(ConsoleOutput::kBufferSize + 1, 'x'));
+  out.write(std::string(ConsoleOutput::BUFFER_SIZE + 1, 'x'));
   EXPECT_TRUE(out.failed());
   EXPECT_EQ(out.error(), ENOSPC);
 }

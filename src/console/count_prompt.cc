@@ -1,5 +1,6 @@
 #include "console/count_prompt.h"
 
+#include "console/menu.h"
 #include "console/whole_number.h"
 #include "store/limits.h"
 
@@ -12,17 +13,17 @@ std::optional<std::int32_t> promptPageCount(ConsoleInput& in, ConsoleOutput& out
     out.write(" )  ");
     const WholeNumber answer = readWholeNumber(in);
     switch (answer.kind) {
-      case WholeNumber::Kind::kNumber:
+      case WholeNumber::Kind::NUMBER:
         if (answer.value >= 1 && answer.value <= MAX_PAGES) return answer.value;
         break;
-      case WholeNumber::Kind::kOutOfRange:
+      case WholeNumber::Kind::OUT_OF_RANGE:
         break;
-      case WholeNumber::Kind::kNoNumber:
+      case WholeNumber::Kind::NO_NUMBER:
         // Even when the input ends in the dropped line, the prompt comes
         // again first, as after any dropped answer.
         in.skipLine();
         break;
-      case WholeNumber::Kind::kEnd:
+      case WholeNumber::Kind::END:
         writeEndOfInput(in, out);
         return std::nullopt;
     }

@@ -9,11 +9,11 @@
 namespace webpages {
 namespace {
 
-using testing::kCountPrompt;
+using testing::COUNT_PROMPT;
 
 std::string prompts(int n) {
   std::string text;
-  for (int i = 0; i < n; ++i) text += kCountPrompt;
+  for (int i = 0; i < n; ++i) text += COUNT_PROMPT;
   return text;
 }
 

@@ -18,8 +18,6 @@ class FdInput : public InputSource {
 
  protected:
   std::streamsize xsgetn(char* bytes, std::streamsize size) override;
-  // A byte-at-a-time reader would lose bytes here; sgetn() is the way in.
-  int_type underflow() override { return traits_type::eof(); }
 
  private:
   int fd_;

@@ -8,7 +8,10 @@ namespace webpages {
 
 // A stream buffer whose sgetn() gives what one read of its device gives:
 // it waits for the first byte, but not for more. sgetn() returns 0 at the
-// end of input and when a read fails; error() tells the two apart.
+// end of input and when a read fails; error() tells the two apart. The
+// console reads through sgetn() alone, so a source overrides xsgetn() and
+// needs no buffer: streambuf's own one-byte reads, which a source leaves at
+// their defaults, are never used.
 class InputSource : public std::streambuf {
  public:
   // The errno value of the read that failed, or 0 while none has.

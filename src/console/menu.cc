@@ -11,31 +11,31 @@ namespace webpages {
 
 namespace {
 
-constexpr std::string_view kMenuPrompt =
+constexpr std::string_view MENU_PROMPT =
     "\n Enter your choice: (i)nsert, (d)elete, (m)ember, (w)here, (s)ort, "
     "(p)rint all pages , (q)uit:  ";
-constexpr std::string_view kSeen = "\n Yes, it has been seen.\n";
-constexpr std::string_view kNotSeen = "\n No, it has not been seen.\n";
-constexpr std::string_view kPositionBefore = " is in position ";
-constexpr std::string_view kPositionAfter = " of array.\n";
-constexpr std::string_view kNotInList = "\n Sorry, that web page is not in the list.\n";
-constexpr std::string_view kUnknownCommand =
+constexpr std::string_view SEEN = "\n Yes, it has been seen.\n";
+constexpr std::string_view NOT_SEEN = "\n No, it has not been seen.\n";
+constexpr std::string_view POSITION_BEFORE = " is in position ";
+constexpr std::string_view POSITION_AFTER = " of array.\n";
+constexpr std::string_view NOT_IN_LIST = "\n Sorry, that web page is not in the list.\n";
+constexpr std::string_view UNKNOWN_COMMAND =
     "\n INPUT ERROR:  PLEASE CHOOSE ONE OF THE AVAILABLE COMMANDS! \n";
 // These two messages carry a limit between their parts.
-constexpr std::string_view kUrlTooLongBefore = "\n INPUT ERROR:  A URL CAN HAVE AT MOST ";
-constexpr std::string_view kUrlTooLongAfter = " CHARACTERS! \n";
-constexpr std::string_view kListFullBefore = "\n Sorry, the list is full: it holds at most ";
-constexpr std::string_view kListFullAfter = " pages.\n";
-constexpr std::string_view kNoMemory = "\n Sorry, there is no memory left for this page.\n";
-constexpr std::string_view kListingStart = "\n\n";
-constexpr std::string_view kTotalBefore = "\n Total:  ";
-constexpr std::string_view kTotalAfter = " pages \n";
+constexpr std::string_view URL_TOO_LONG_BEFORE = "\n INPUT ERROR:  A URL CAN HAVE AT MOST ";
+constexpr std::string_view URL_TOO_LONG_AFTER = " CHARACTERS! \n";
+constexpr std::string_view LIST_FULL_BEFORE = "\n Sorry, the list is full: it holds at most ";
+constexpr std::string_view LIST_FULL_AFTER = " pages.\n";
+constexpr std::string_view NO_MEMORY = "\n Sorry, there is no memory left for this page.\n";
+constexpr std::string_view LISTING_START = "\n\n";
+constexpr std::string_view TOTAL_BEFORE = "\n Total:  ";
+constexpr std::string_view TOTAL_AFTER = " pages \n";
 
 // Writes every page's URL on a line of its own, in list order, and the
 // total. At a terminal, bytes that it would act on are shown visibly.
 void printAll(const WebPageList& list, ConsoleOutput& out,
               const std::optional<TerminalDisplay>& terminal) {
-  out.write(kListingStart);
+  out.write(LISTING_START);
   if (terminal) {
     std::string shown;
     list.forEach([&](const WebPage& page) {
@@ -50,22 +50,22 @@ void printAll(const WebPageList& list, ConsoleOutput& out,
   } else {
     list.forEach([&out](const WebPage& page) { page.print(out); });
   }
-  out.write(kTotalBefore);
+  out.write(TOTAL_BEFORE);
   out.writeNumber(list.count());
-  out.write(kTotalAfter);
+  out.write(TOTAL_AFTER);
 }
 
 void insert(WebPageList& list, std::string_view url, ConsoleOutput& out) {
   switch (list.insert(url)) {
-    case WebPageList::AddResult::kAdded:
+    case WebPageList::AddResult::ADDED:
       break;
-    case WebPageList::AddResult::kFull:
-      out.write(kListFullBefore);
+    case WebPageList::AddResult::FULL:
+      out.write(LIST_FULL_BEFORE);
       out.writeNumber(MAX_PAGES);
-      out.write(kListFullAfter);
+      out.write(LIST_FULL_AFTER);
       break;
-    case WebPageList::AddResult::kNoMemory:
-      out.write(kNoMemory);
+    case WebPageList::AddResult::NO_MEMORY:
+      out.write(NO_MEMORY);
       break;
   }
 }
@@ -73,13 +73,13 @@ void insert(WebPageList& list, std::string_view url, ConsoleOutput& out) {
 // Answers the query `command`, m or w, for a URL found at `position`.
 void answer(int command, std::int32_t position, ConsoleOutput& out) {
   if (command == 'm') {
-    out.write(position >= 0 ? kSeen : kNotSeen);
+    out.write(position >= 0 ? SEEN : NOT_SEEN);
   } else if (position >= 0) {
-    out.write(kPositionBefore);
+    out.write(POSITION_BEFORE);
     out.writeNumber(position);
-    out.write(kPositionAfter);
+    out.write(POSITION_AFTER);
   } else {
-    out.write(kNotInList);
+    out.write(NOT_IN_LIST);
   }
 }
 
@@ -103,10 +103,8 @@ void act(int command, std::string_view url, WebPageList& list, ConsoleOutput& ou
     case 'p':
       printAll(list, out, terminal);
       break;
-    case 'q':
-      break;
     default:
-      out.write(kUnknownCommand);
+      out.write(UNKNOWN_COMMAND);
       break;
   }
 }
@@ -117,11 +115,11 @@ void act(int command, std::string_view url, WebPageList& list, ConsoleOutput& ou
 // send long runs of queries, and searching many at once overlaps their
 // memory reads.
 bool answerBufferedQueries(ConsoleInput& in, ConsoleOutput& out, const WebPageList& list) {
-  constexpr std::size_t kMostQueries = 64;
-  std::array<char, kMostQueries> commands{};
-  std::array<std::string_view, kMostQueries> urls;
+  constexpr std::size_t MOST_QUERIES = 64;
+  std::array<char, MOST_QUERIES> commands{};
+  std::array<std::string_view, MOST_QUERIES> urls;
   std::size_t count = 0;
-  for (; count < kMostQueries; ++count) {
+  for (; count < MOST_QUERIES; ++count) {
     const auto next = in.peekBufferedCommand("mw", MAX_URL_LENGTH);
     if (!next) break;
     commands[count] = static_cast<char>(next->command);
@@ -129,10 +127,10 @@ bool answerBufferedQueries(ConsoleInput& in, ConsoleOutput& out, const WebPageLi
     in.skip(next->length);
   }
   if (count == 0) return false;
-  std::array<std::int32_t, kMostQueries> positions{};
+  std::array<std::int32_t, MOST_QUERIES> positions{};
   list.whereAll(urls.data(), count, positions.data());
   for (std::size_t i = 0; i < count; ++i) {
-    out.write(kMenuPrompt);
+    out.write(MENU_PROMPT);
     out.write(URL_PROMPT);
     out.write("\n");
     answer(commands[i], positions[i], out);
@@ -145,12 +143,11 @@ bool answerBufferedQueries(ConsoleInput& in, ConsoleOutput& out, const WebPageLi
 void runMenu(ConsoleInput& in, ConsoleOutput& out, WebPageList& list,
              const std::optional<TerminalDisplay>& terminal) {
   std::array<char, URL_BUFFER_SIZE> url_buffer{};
-  int command = 'f';
-  while (command != 'q' && !out.failed()) {
+  while (!out.failed()) {
     if (answerBufferedQueries(in, out, list)) continue;
-    out.write(kMenuPrompt);
-    command = in.readCommand();
-    if (command == ConsoleInput::kEnd) {
+    out.write(MENU_PROMPT);
+    const int command = in.readCommand();
+    if (command == ConsoleInput::END) {
       writeEndOfInput(in, out);
       return;
     }
@@ -166,13 +163,18 @@ void runMenu(ConsoleInput& in, ConsoleOutput& out, WebPageList& list,
     }
     out.write("\n");
     if (url_length > MAX_URL_LENGTH) {
-      out.write(kUrlTooLongBefore);
+      out.write(URL_TOO_LONG_BEFORE);
       out.writeNumber(static_cast<std::int32_t>(MAX_URL_LENGTH));
-      out.write(kUrlTooLongAfter);
+      out.write(URL_TOO_LONG_AFTER);
       continue;
     }
+    if (command == 'q') return;
     act(command, urlText(url_buffer.data(), url_length), list, out, terminal);
   }
+}
+
+void writeEndOfInput(const ConsoleInput& in, ConsoleOutput& out) {
+  if (in.error() == 0) out.write("\n");
 }
 
 }  // namespace webpages

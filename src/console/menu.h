@@ -38,6 +38,11 @@ struct TerminalDisplay {
 void runMenu(ConsoleInput& in, ConsoleOutput& out, WebPageList& list,
              const std::optional<TerminalDisplay>& terminal = std::nullopt);
 
+// Ends the line at the end of input, so that what comes after the program
+// on a terminal starts on a line of its own. After a failed read nothing
+// more is written: the error message is all that follows.
+void writeEndOfInput(const ConsoleInput& in, ConsoleOutput& out);
+
 }  // namespace webpages
 
 #endif  // WEBPAGES_CONSOLE_MENU_H_

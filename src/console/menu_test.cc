@@ -13,9 +13,9 @@ namespace {
 
 using namespace testing;  // the program's texts and helpers
 
-const std::string kUrl = pass(true);            // a pass of i, d, m or w
-const std::string kPlain = pass(false);         // a pass of any other command
-const std::string kAtEnd = kMenuPrompt + "\n";  // the input ended at the command
+const std::string URL = pass(true);             // a pass of i, d, m or w
+const std::string PLAIN = pass(false);          // a pass of any other command
+const std::string AT_END = MENU_PROMPT + "\n";  // the input ended at the command
 
 std::string repeated(const std::string& text, int times) {
   std::string all;
@@ -30,63 +30,62 @@ TEST(MenuTest, AnswersEachCommand) {
     std::string input;
     std::string output;
   } cases[] = {
-      {"quit", "q", kPlain},
-      {"quit ends the menu", "q p", kPlain},
-      {"blank lines do nothing", "\n\n \t\nq", kPlain},
+      {"quit", "q", PLAIN},
+      {"quit ends the menu", "q p", PLAIN},
+      {"blank lines do nothing", "\n\n \t\nq", PLAIN},
       {"unknown commands", "x I Q q",
-       kPlain + kUnknownCommand + kPlain + kUnknownCommand + kPlain + kUnknownCommand + kPlain},
+       PLAIN + UNKNOWN_COMMAND + PLAIN + UNKNOWN_COMMAND + PLAIN + UNKNOWN_COMMAND + PLAIN},
       {"odd bytes are commands", std::string("\0\x80\xff q", 5),
-       kPlain + kUnknownCommand + kPlain + kUnknownCommand + kPlain + kUnknownCommand + kPlain},
-      {"member", "i a m a m b q", kUrl + kUrl + kSeen + kUrl + kNotSeen + kPlain},
-      {"URL on the command's line", "iabc\nmabc\nq", kUrl + kUrl + kSeen + kPlain},
-      {"a word is read letter by letter", "mix q", kUrl + kNotSeen + kPlain},
+       PLAIN + UNKNOWN_COMMAND + PLAIN + UNKNOWN_COMMAND + PLAIN + UNKNOWN_COMMAND + PLAIN},
+      {"member", "i a m a m b q", URL + URL + SEEN + URL + NOT_SEEN + PLAIN},
+      {"URL on the command's line", "iabc\nmabc\nq", URL + URL + SEEN + PLAIN},
+      {"a word is read letter by letter", "mix q", URL + NOT_SEEN + PLAIN},
       {"where, last copy", "i a i b i c i a w a w b w z q",
-       kUrl + kUrl + kUrl + kUrl + kUrl + positionAnswer(3) + kUrl + positionAnswer(1) + kUrl +
-           kNotInList + kPlain},
+       URL + URL + URL + URL + URL + positionAnswer(3) + URL + positionAnswer(1) + URL +
+           NOT_IN_LIST + PLAIN},
       {"case matters", "i http://A.com/X m http://a.com/X w http://a.com/x q",
-       kUrl + kUrl + kNotSeen + kUrl + kNotInList + kPlain},
-      {"print", "i a i b i a p q", kUrl + kUrl + kUrl + kPlain + listing({"a", "b", "a"}) + kPlain},
-      {"print empty", "p q", kPlain + listing({}) + kPlain},
+       URL + URL + NOT_SEEN + URL + NOT_IN_LIST + PLAIN},
+      {"print", "i a i b i a p q", URL + URL + URL + PLAIN + listing({"a", "b", "a"}) + PLAIN},
+      {"print empty", "p q", PLAIN + listing({}) + PLAIN},
       {"delete and sort write nothing", "i b i a d b s p q",
-       kUrl + kUrl + kUrl + kPlain + kPlain + listing({"a"}) + kPlain},
+       URL + URL + URL + PLAIN + PLAIN + listing({"a"}) + PLAIN},
       {"insert then delete leaves the list as it was", "i a i x d x p q",
-       kUrl + kUrl + kUrl + kPlain + listing({"a"}) + kPlain},
+       URL + URL + URL + PLAIN + listing({"a"}) + PLAIN},
       {"delete takes the copy stored last", "i a i b i a d a w a p q",
-       kUrl + kUrl + kUrl + kUrl + kUrl + positionAnswer(0) + kPlain + listing({"a", "b"}) +
-           kPlain},
+       URL + URL + URL + URL + URL + positionAnswer(0) + PLAIN + listing({"a", "b"}) + PLAIN},
       {"sort orders by bytes", "i b i B i \x80 i a i ab s p q",
-       kUrl + kUrl + kUrl + kUrl + kUrl + kPlain + kPlain + listing({"B", "a", "ab", "b", "\x80"}) +
-           kPlain},
+       URL + URL + URL + URL + URL + PLAIN + PLAIN + listing({"B", "a", "ab", "b", "\x80"}) +
+           PLAIN},
       {"999 characters fit", "i" + k999 + " w" + k999 + " q",
-       kUrl + kUrl + positionAnswer(0) + kPlain},
+       URL + URL + positionAnswer(0) + PLAIN},
       {"1000 characters do not", "i" + k999 + "v p q",
-       kUrl + kUrlTooLong + kPlain + listing({}) + kPlain},
+       URL + URL_TOO_LONG + PLAIN + listing({}) + PLAIN},
       {"a long word is never read as commands", "m" + k999 + "qqq p q",
-       kUrl + kUrlTooLong + kPlain + listing({}) + kPlain},
+       URL + URL_TOO_LONG + PLAIN + listing({}) + PLAIN},
       {"a too long URL among queries", "i a m a w a m " + k999 + "v w a m b q",
-       kUrl + kUrl + kSeen + kUrl + positionAnswer(0) + kUrl + kUrlTooLong + kUrl +
-           positionAnswer(0) + kUrl + kNotSeen + kPlain},
+       URL + URL + SEEN + URL + positionAnswer(0) + URL + URL_TOO_LONG + URL + positionAnswer(0) +
+           URL + NOT_SEEN + PLAIN},
       {"queries ended by the end of input", "i a m a w a",
-       kUrl + kUrl + kSeen + kUrl + positionAnswer(0) + kAtEnd},
-      {"too long at the end of input", "i" + k999 + "vv", kUrl + kUrlTooLong + kAtEnd},
-      {"NUL ends a URL's text", std::string("ia\0b m a q", 10), kUrl + kUrl + kSeen + kPlain},
+       URL + URL + SEEN + URL + positionAnswer(0) + AT_END},
+      {"too long at the end of input", "i" + k999 + "vv", URL + URL_TOO_LONG + AT_END},
+      {"NUL ends a URL's text", std::string("ia\0b m a q", 10), URL + URL + SEEN + PLAIN},
       {"NUL counts toward the length", "i" + std::string("a\0", 2) + std::string(998, 'b') + " p q",
-       kUrl + kUrlTooLong + kPlain + listing({}) + kPlain},
-      {"end at the command", "", kAtEnd},
-      {"end after blanks", " \n\t", kAtEnd},
-      {"end before the URL", "i", kMenuPrompt + kUrlPrompt + "\n"},
+       URL + URL_TOO_LONG + PLAIN + listing({}) + PLAIN},
+      {"end at the command", "", AT_END},
+      {"end after blanks", " \n\t", AT_END},
+      {"end before the URL", "i", MENU_PROMPT + URL_PROMPT_TEXT + "\n"},
       {"end in blanks before the URL", "p m \n ",
-       kPlain + listing({}) + kMenuPrompt + kUrlPrompt + "\n"},
-      {"a URL ended by the end of input counts", "i a m a", kUrl + kUrl + kSeen + kAtEnd},
+       PLAIN + listing({}) + MENU_PROMPT + URL_PROMPT_TEXT + "\n"},
+      {"a URL ended by the end of input counts", "i a m a", URL + URL + SEEN + AT_END},
       {"commands with no blank between them", std::string(300, '\0') + "xq",
-       repeated(kPlain + kUnknownCommand, 301) + kPlain},
+       repeated(PLAIN + UNKNOWN_COMMAND, 301) + PLAIN},
       {"a query whose word is the rest of a long run", std::string(5000, 'm') + " m m q",
-       kUrl + kUrlTooLong + kUrl + kNotSeen + kPlain},
+       URL + URL_TOO_LONG + URL + NOT_SEEN + PLAIN},
   };
   for (const auto& c : cases) {
     // Given whole, runs of queries are answered together; a byte at a time,
     // one by one.
-    for (const std::size_t chunk : {ChunkedStringBuf::kWhole, std::size_t{1}}) {
+    for (const std::size_t chunk : {ChunkedStringBuf::WHOLE, std::size_t{1}}) {
       WebPageList list;
       EXPECT_EQ(runMenuOn(c.input, list, chunk), c.output) << c.name << ", chunk " << chunk;
     }
@@ -99,7 +98,7 @@ TEST(MenuTest, RunsOfQueriesAnswerAsOneByOne) {
   for (int i = 0; i < 10; ++i) setup += "i u" + std::to_string(i) + "\n";
   setup += "i u0\nd u3\n";
   std::string expected;
-  for (int i = 0; i < 12; ++i) expected += kUrl;
+  for (int i = 0; i < 12; ++i) expected += URL;
   // 150 queries, more than one run holds, over stored, deleted and absent
   // URLs, with other commands between some of them.
   std::string queries;
@@ -109,22 +108,22 @@ TEST(MenuTest, RunsOfQueriesAnswerAsOneByOne) {
     const bool stored = page < 10 && page != 3;
     if (i % 2 == 0) {
       queries += "m " + url + "\n";
-      expected += kUrl + (stored ? kSeen : kNotSeen);
+      expected += URL + (stored ? SEEN : NOT_SEEN);
     } else {
       queries += "w\t" + url + "\r\n";
       // u0's last copy is at 9 once u3 has gone; pages after u3 moved up.
       const std::int32_t position = page == 0 ? 9 : page < 3 ? page : page - 1;
-      expected += kUrl + (stored ? positionAnswer(position) : kNotInList);
+      expected += URL + (stored ? positionAnswer(position) : NOT_IN_LIST);
     }
     if (i % 37 == 36) {
       queries += "x\n";
-      expected += kPlain + kUnknownCommand;
+      expected += PLAIN + UNKNOWN_COMMAND;
     }
   }
   queries += "q\n";
-  expected += kPlain;
+  expected += PLAIN;
   for (const std::size_t chunk :
-       {ChunkedStringBuf::kWhole, std::size_t{1}, std::size_t{7}, std::size_t{100}}) {
+       {ChunkedStringBuf::WHOLE, std::size_t{1}, std::size_t{7}, std::size_t{100}}) {
     WebPageList list;
     EXPECT_EQ(runMenuOn(setup + queries, list, chunk), expected) << "chunk " << chunk;
   }
@@ -132,23 +131,23 @@ TEST(MenuTest, RunsOfQueriesAnswerAsOneByOne) {
 
 TEST(MenuTest, UrlEndedByTheEndOfInputIsStored) {
   WebPageList list;
-  EXPECT_EQ(runMenuOn("i abc", list), kUrl + kAtEnd);
+  EXPECT_EQ(runMenuOn("i abc", list), URL + AT_END);
   EXPECT_EQ(urlsOf(list), std::vector<std::string>{"abc"});
 }
 
 TEST(MenuTest, CommandWhoseUrlNeverCameIsNotCarriedOut) {
   WebPageList list;
   list.insert("a");
-  EXPECT_EQ(runMenuOn("d  ", list), kMenuPrompt + kUrlPrompt + "\n");
+  EXPECT_EQ(runMenuOn("d  ", list), MENU_PROMPT + URL_PROMPT_TEXT + "\n");
   EXPECT_EQ(urlsOf(list), std::vector<std::string>{"a"});
 }
 
 TEST(MenuTest, FullListRefusesInserts) {
   auto list = std::make_unique<WebPageList>();
   for (std::int32_t i = 0; i < MAX_PAGES; ++i) list->insert(std::to_string(i));
-  EXPECT_EQ(runMenuOn("i x m x d 7 i x w x q", *list), kUrl + kListFull + kUrl + kNotSeen + kUrl +
-                                                           kUrl + kUrl +
-                                                           positionAnswer(MAX_PAGES - 1) + kPlain);
+  EXPECT_EQ(
+      runMenuOn("i x m x d 7 i x w x q", *list),
+      URL + LIST_FULL + URL + NOT_SEEN + URL + URL + URL + positionAnswer(MAX_PAGES - 1) + PLAIN);
 }
 
 }  // namespace

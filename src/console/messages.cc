@@ -24,7 +24,7 @@ void reportUsageError(std::ostream& err, std::string_view message) {
 void reportLoadFailure(std::ostream& err, const LoadFailure& failure, std::string_view path,
                        Charset charset) {
   const char* const verb =
-      failure.step == LoadFailure::Step::kCreate ? "cannot create " : "cannot read ";
+      failure.step == LoadFailure::Step::CREATE ? "cannot create " : "cannot read ";
   reportError(err, verb + quoted(path, charset), failure.error);
 }
 

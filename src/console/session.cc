@@ -7,8 +7,7 @@
 namespace webpages {
 
 int runSession(ConsoleInput& in, ConsoleOutput& out, WebPageList& list, const Seed& seed,
-               std::ostream& err,
-               const std::optional<TerminalDisplay>& terminal) {
+               std::ostream& err, const std::optional<TerminalDisplay>& terminal) {
   const std::optional<std::int32_t> count = promptPageCount(in, out);
   bool seeded = true;
   if (count && !out.failed()) {

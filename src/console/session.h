@@ -26,8 +26,7 @@ using Seed = std::function<bool(std::int32_t count)>;
 // has failed, nothing more is read and `seed` is not called. `terminal` is
 // as runMenu() takes it.
 int runSession(ConsoleInput& in, ConsoleOutput& out, WebPageList& list, const Seed& seed,
-               std::ostream& err,
-               const std::optional<TerminalDisplay>& terminal = std::nullopt);
+               std::ostream& err, const std::optional<TerminalDisplay>& terminal = std::nullopt);
 
 }  // namespace webpages
 

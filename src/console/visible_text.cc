@@ -13,7 +13,7 @@ namespace {
 std::size_t controlAt(std::string_view text, std::size_t at, Charset charset) {
   const auto c = static_cast<unsigned char>(text[at]);
   if (c < 0x20 || c == 0x7F) return 1;
-  if (charset == Charset::kSingleByte) return c >= 0x80 && c <= 0x9F ? 1 : 0;
+  if (charset == Charset::SINGLE_BYTE) return c >= 0x80 && c <= 0x9F ? 1 : 0;
   // U+0080 to U+009F are C2 80 to C2 9F.
   if (c == 0xC2 && at + 1 < text.size()) {
     const auto next = static_cast<unsigned char>(text[at + 1]);
@@ -32,8 +32,8 @@ void appendOctal(std::string& out, unsigned char c) {
 
 Charset localeCharset() {
   const char* const codeset = nl_langinfo(CODESET);
-  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0 ? Charset::kUtf8
-                                                                  : Charset::kSingleByte;
+  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0 ? Charset::UTF8
+                                                                  : Charset::SINGLE_BYTE;
 }
 
 bool needsEscape(std::string_view text, Charset charset) {

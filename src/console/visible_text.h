@@ -10,8 +10,8 @@ namespace webpages {
 
 // The character set of the locale, which decides what the C1 controls are.
 enum class Charset {
-  kSingleByte,  // the C1 controls are the bytes 0x80 to 0x9F
-  kUtf8,        // the C1 controls are the characters U+0080 to U+009F
+  SINGLE_BYTE,  // the C1 controls are the bytes 0x80 to 0x9F
+  UTF8,         // the C1 controls are the characters U+0080 to U+009F
 };
 
 // The character set of the current LC_CTYPE locale.

@@ -13,16 +13,16 @@ TEST(VisibleTextTest, ShowsWhatATerminalActsOn) {
     Charset charset;
     std::string shown;
   } cases[] = {
-      {"https://a.example/", Charset::kSingleByte, "https://a.example/"},
-      {"", Charset::kSingleByte, ""},
-      {"a\x1b[6n", Charset::kSingleByte, "a\\033[6n"},
-      {"\x01\t\n\r\x1f\x7f", Charset::kSingleByte, "\\001\\011\\012\\015\\037\\177"},
-      {"a\\b", Charset::kSingleByte, "a\\\\b"},  // a backslash, so that \033 is unambiguous
-      {"\x80\x9b\x9f\xa0\xff", Charset::kSingleByte, "\\200\\233\\237\xa0\xff"},
-      {"\xc2\x9b", Charset::kSingleByte, "\xc2\\233"},
-      {"\xc2\x80\xc2\x9f\xc2\xa0", Charset::kUtf8, "\\302\\200\\302\\237\xc2\xa0"},
-      {"\x9b\xc2", Charset::kUtf8, "\x9b\xc2"},  // not UTF-8, and no control either
-      {"caf\xc3\xa9\x1b", Charset::kUtf8, "caf\xc3\xa9\\033"},
+      {"https://a.example/", Charset::SINGLE_BYTE, "https://a.example/"},
+      {"", Charset::SINGLE_BYTE, ""},
+      {"a\x1b[6n", Charset::SINGLE_BYTE, "a\\033[6n"},
+      {"\x01\t\n\r\x1f\x7f", Charset::SINGLE_BYTE, R"(\001\011\012\015\037\177)"},
+      {"a\\b", Charset::SINGLE_BYTE, "a\\\\b"},  // a backslash, so that \033 is unambiguous
+      {"\x80\x9b\x9f\xa0\xff", Charset::SINGLE_BYTE, "\\200\\233\\237\xa0\xff"},
+      {"\xc2\x9b", Charset::SINGLE_BYTE, "\xc2\\233"},
+      {"\xc2\x80\xc2\x9f\xc2\xa0", Charset::UTF8, "\\302\\200\\302\\237\xc2\xa0"},
+      {"\x9b\xc2", Charset::UTF8, "\x9b\xc2"},  // not UTF-8, and no control either
+      {"caf\xc3\xa9\x1b", Charset::UTF8, "caf\xc3\xa9\\033"},
   };
   for (const auto& c : cases) {
     std::string shown = "<";
@@ -41,7 +41,7 @@ TEST(VisibleTextTest, QuotesNamesOnOneLine) {
       {"it's", "'it\\'s'"},  {"''", "'\\'\\''"},
       {"a\nb", "'a\\012b'"}, {"a b/\x1b]0;x\x07", "'a b/\\033]0;x\\007'"},
   };
-  for (const auto& c : cases) EXPECT_EQ(quoted(c.name, Charset::kUtf8), c.quoted) << c.quoted;
+  for (const auto& c : cases) EXPECT_EQ(quoted(c.name, Charset::UTF8), c.quoted) << c.quoted;
 }
 
 }  // namespace

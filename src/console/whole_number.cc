@@ -29,8 +29,8 @@ WholeNumber readWholeNumber(ConsoleInput& in) {
     ++taken;
     c = in.peek();
   }
-  if (c == ConsoleInput::kEnd) return {WholeNumber::Kind::kEnd, 0};
-  if (digitValue(c, 10) < 0) return {WholeNumber::Kind::kNoNumber, 0};
+  if (c == ConsoleInput::END) return {WholeNumber::Kind::END, 0};
+  if (digitValue(c, 10) < 0) return {WholeNumber::Kind::NO_NUMBER, 0};
 
   int base = 10;
   if (c == '0') {
@@ -53,8 +53,8 @@ WholeNumber readWholeNumber(ConsoleInput& in) {
     if (++taken < MAX_NUMBER_LENGTH) c = in.peek();
   }
   const std::int64_t value = negative ? -magnitude : magnitude;
-  if (value < INT32_MIN || value > INT32_MAX) return {WholeNumber::Kind::kOutOfRange, 0};
-  return {WholeNumber::Kind::kNumber, static_cast<std::int32_t>(value)};
+  if (value < INT32_MIN || value > INT32_MAX) return {WholeNumber::Kind::OUT_OF_RANGE, 0};
+  return {WholeNumber::Kind::NUMBER, static_cast<std::int32_t>(value)};
 }
 
 }  // namespace webpages

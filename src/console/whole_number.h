@@ -14,13 +14,13 @@ constexpr std::size_t MAX_NUMBER_LENGTH = 15;
 
 struct WholeNumber {
   enum class Kind {
-    kNumber,      // `value` holds the number read
-    kOutOfRange,  // digits were read, but the value does not fit 32 bits
-    kNoNumber,    // no digit where the number must start (after any sign)
-    kEnd,         // the input ended before a digit
+    NUMBER,        // `value` holds the number read
+    OUT_OF_RANGE,  // digits were read, but the value does not fit 32 bits
+    NO_NUMBER,     // no digit where the number must start (after any sign)
+    END,           // the input ended before a digit
   };
   Kind kind;
-  std::int32_t value;  // 0 unless kind is kNumber
+  std::int32_t value;  // 0 unless kind is NUMBER
 };
 
 // Skips white space and reads a whole number: an optional sign, then digits
@@ -28,7 +28,7 @@ struct WholeNumber {
 // 0: octal; else decimal). Takes at most MAX_NUMBER_LENGTH characters and
 // stops at the first character that does not belong, which stays in the
 // input. "0x" without a hexadecimal digit after it reads as 0, the prefix
-// taken. A sign without a digit after it is taken even for kNoNumber.
+// taken. A sign without a digit after it is taken even for NO_NUMBER.
 WholeNumber readWholeNumber(ConsoleInput& in);
 
 }  // namespace webpages

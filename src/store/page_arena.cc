@@ -9,14 +9,14 @@ PageArena::Handle PageArena::add(std::string_view url) {
   assert(url.size() <= MAX_URL_LENGTH);
   const auto length = static_cast<std::uint16_t>(url.size());
   const std::size_t size = sizeof length + url.size();
-  if (size > kBlockSize - used_in_last_) {
-    assert(blocks_.size() < (std::size_t{1} << (32 - kBlockBits)));
+  if (size > BLOCK_SIZE - used_in_last_) {
+    assert(blocks_.size() < (std::size_t{1} << (32 - BLOCK_BITS)));
     // Reserving first means push_back cannot throw after the allocation.
     if (blocks_.size() == blocks_.capacity()) blocks_.reserve(2 * blocks_.size() + 16);
-    blocks_.push_back(Block(static_cast<char*>(::operator new(kBlockSize))));
+    blocks_.push_back(Block(static_cast<char*>(::operator new(BLOCK_SIZE))));
     used_in_last_ = 0;
   }
-  const auto handle = static_cast<Handle>(((blocks_.size() - 1) << kBlockBits) | used_in_last_);
+  const auto handle = static_cast<Handle>(((blocks_.size() - 1) << BLOCK_BITS) | used_in_last_);
   char* record = blocks_.back().get() + used_in_last_;
   std::memcpy(record, &length, sizeof length);
   if (!url.empty()) std::memcpy(record + sizeof length, url.data(), url.size());

@@ -22,7 +22,7 @@ class PageArena {
  public:
   using Handle = std::uint32_t;
   // No text has this handle.
-  static constexpr Handle kNoHandle = UINT32_MAX;
+  static constexpr Handle NO_HANDLE = UINT32_MAX;
 
   PageArena() = default;
   PageArena(PageArena&&) = default;
@@ -34,37 +34,33 @@ class PageArena {
   Handle add(std::string_view url);
 
   std::string_view url(Handle handle) const {
-    const char* record = blocks_[handle >> kBlockBits].get() + (handle & (kBlockSize - 1));
+    const char* record = blocks_[handle >> BLOCK_BITS].get() + (handle & (BLOCK_SIZE - 1));
     std::uint16_t length = 0;
     std::memcpy(&length, record, sizeof length);
     return std::string_view(record + sizeof length, length);
   }
 
-  // Reads the byte where the record of `handle` begins, and the one where
-  // it would end if its text had `size` bytes, so that their cache lines
-  // are on their way before a comparison needs them. The second byte may
-  // lie past the record and never have been written; a volatile unsigned
-  // char may hold any byte, and it keeps the reads from being dropped.
-  void touch(Handle handle, std::size_t size) const {
-    const auto* block = reinterpret_cast<const unsigned char*>(blocks_[handle >> kBlockBits].get());
-    const std::size_t start = handle & (kBlockSize - 1);
-    const volatile unsigned char first = block[start];
-    const volatile unsigned char last =
-        block[std::min(start + sizeof(std::uint16_t) + size, kBlockSize) - 1];
-    static_cast<void>(first);
-    static_cast<void>(last);
+  // Starts bringing into the caches the byte where the record of `handle`
+  // begins and the one where it would end if its text had `size` bytes, so
+  // that their cache lines are on their way before a comparison needs them.
+  // The second may lie past the record; a prefetch reads nothing.
+  void prefetch(Handle handle, std::size_t size) const {
+    const char* const block = blocks_[handle >> BLOCK_BITS].get();
+    const std::size_t start = handle & (BLOCK_SIZE - 1);
+    __builtin_prefetch(block + start);
+    __builtin_prefetch(block + std::min(start + sizeof(std::uint16_t) + size, BLOCK_SIZE) - 1);
   }
 
   // For tests: the bytes taken by texts and their lengths.
   std::size_t bytesUsedForTesting() const { return bytes_used_; }
 
  private:
-  static constexpr std::size_t kBlockBits = 16;
-  static constexpr std::size_t kBlockSize = std::size_t{1} << kBlockBits;
+  static constexpr std::size_t BLOCK_BITS = 16;
+  static constexpr std::size_t BLOCK_SIZE = std::size_t{1} << BLOCK_BITS;
   static_assert(MAX_URL_LENGTH <= UINT16_MAX);
   // A record never starts at the last byte of a block, so no handle is
-  // kNoHandle.
-  static_assert(sizeof(std::uint16_t) + MAX_URL_LENGTH <= kBlockSize);
+  // NO_HANDLE.
+  static_assert(sizeof(std::uint16_t) + MAX_URL_LENGTH <= BLOCK_SIZE);
 
   // Blocks come uninitialised from the allocation functions, as every byte
   // used is written first.
@@ -74,7 +70,7 @@ class PageArena {
   using Block = std::unique_ptr<char[], FreeBlock>;
 
   std::vector<Block> blocks_;
-  std::size_t used_in_last_ = kBlockSize;  // bytes taken in the newest block
+  std::size_t used_in_last_ = BLOCK_SIZE;  // bytes taken in the newest block
   std::size_t bytes_used_ = 0;
 };
 

@@ -16,7 +16,7 @@ TEST(PageArenaTest, KeepsEveryTextAcrossManyBlocks) {
   for (std::uint32_t i = 0; i < 3000; ++i) {
     urls.emplace_back(i % (MAX_URL_LENGTH + 1), static_cast<char>('a' + i % 26));
     handles.push_back(arena.add(urls.back()));
-    ASSERT_NE(handles.back(), PageArena::kNoHandle);
+    ASSERT_NE(handles.back(), PageArena::NO_HANDLE);
   }
   for (std::uint32_t i = 0; i < urls.size(); ++i) ASSERT_EQ(arena.url(handles[i]), urls[i]) << i;
   EXPECT_GE(arena.bytesUsedForTesting(), 3000u * (MAX_URL_LENGTH / 2));

@@ -14,14 +14,14 @@ namespace webpages {
 
 namespace {
 
-constexpr char kEndOfFile = 0x1A;
+constexpr char END_OF_FILE = 0x1A;
 
 // The most whole lines of a block handed to the list at once.
-constexpr std::size_t kLinesAtOnce = 64;
+constexpr std::size_t LINES_AT_ONCE = 64;
 
 // A block a read asks for: large enough that the file costs few reads,
 // small enough that a count of 10 reads little of a huge file.
-constexpr std::size_t kBlockSize = std::size_t{64} * 1024;
+constexpr std::size_t BLOCK_SIZE = std::size_t{64} * 1024;
 
 // An open file descriptor, closed when this goes. The file is only read,
 // so closing it cannot lose anything.
@@ -54,18 +54,18 @@ int openForReading(const char* path) { return open(path, O_RDONLY | O_CLOEXEC); 
 int openPageFile(const char* path, std::optional<LoadFailure>& failure) {
   int fd = openForReading(path);
   if (fd >= 0 || errno != ENOENT) {
-    if (fd < 0) failure = LoadFailure{LoadFailure::Step::kRead, errno};
+    if (fd < 0) failure = LoadFailure{LoadFailure::Step::READ, errno};
     return fd;
   }
   const int created = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (created >= 0) {
     close(created);
   } else if (errno != EEXIST) {
-    failure = LoadFailure{LoadFailure::Step::kCreate, errno};
+    failure = LoadFailure{LoadFailure::Step::CREATE, errno};
     return -1;
   }
   fd = openForReading(path);
-  if (fd < 0) failure = LoadFailure{LoadFailure::Step::kRead, errno};
+  if (fd < 0) failure = LoadFailure{LoadFailure::Step::READ, errno};
   return fd;
 }
 
@@ -73,65 +73,68 @@ int openPageFile(const char* path, std::optional<LoadFailure>& failure) {
 
 PageFileReader::PageFileReader(std::int32_t wanted) : wanted_(wanted) { assert(wanted >= 0); }
 
+// The bytes of a block that may end a line or the file, and the NUL bytes.
+// All but line feeds are rare, so each kind is searched for again only once
+// passed.
+class PageFileReader::Scanner {
+ public:
+  Scanner(const char* begin, const char* end)
+      : end_(end),
+        cr_(findByte(begin, end, '\r')),
+        sub_(findByte(begin, end, END_OF_FILE)),
+        nul_(findByte(begin, end, '\0')) {}
+
+  // The first line feed, CR or 0x1A at or after `from`, or the block's end.
+  const char* nextSpecial(const char* from) {
+    if (cr_ < from) cr_ = findByte(from, end_, '\r');
+    if (sub_ < from) sub_ = findByte(from, end_, END_OF_FILE);
+    return findByte(from, std::min(cr_, sub_), '\n');
+  }
+
+  // The first NUL at or after `from`, or the block's end.
+  const char* nextNul(const char* from) {
+    if (nul_ < from) nul_ = findByte(from, end_, '\0');
+    return nul_;
+  }
+
+  // Whether [from, special) is a whole line shorter than a full piece.
+  bool wholeLine(const char* from, const char* special) const {
+    return special != end_ && *special == '\n' &&
+           static_cast<std::size_t>(special - from) < MAX_URL_LENGTH;
+  }
+
+ private:
+  const char* end_;
+  const char* cr_;
+  const char* sub_;
+  const char* nul_;
+};
+
 void PageFileReader::feed(std::string_view block, WebPageList& list) {
   const char* next = block.data();
   const char* const end = next + block.size();
-  // The next CR, 0x1A and NUL at or after `next`; all are rare, so each is
-  // searched for again only once passed.
-  const char* cr = findByte(next, end, '\r');
-  const char* sub = findByte(next, end, kEndOfFile);
-  const char* nul = findByte(next, end, '\0');
-  // The first byte at or after `next` that may end a line or the file.
-  const auto nextSpecial = [&] {
-    if (cr < next) cr = findByte(next, end, '\r');
-    if (sub < next) sub = findByte(next, end, kEndOfFile);
-    return findByte(next, std::min(cr, sub), '\n');
-  };
-  // Whether `next` up to `special` is a whole line, shorter than a piece.
-  const auto wholeLine = [&](const char* special) {
-    return special != end && *special == '\n' &&
-           static_cast<std::size_t>(special - next) < piece_.size();
-  };
+  Scanner scanner(next, end);
   while (next != end && wantsMore()) {
     if (pending_cr_) {
+      // A CR just before a line feed belongs to the line end.
       pending_cr_ = false;
-      if (*next == '\n') {
-        ++next;
-        take('\n', list);
-        continue;
-      }
-      take('\r', list);
+      const bool line_end = *next == '\n';
+      if (line_end) ++next;
+      take(line_end ? '\n' : '\r', list);
       continue;
     }
     // Plain bytes up to the next byte that may end a line or the file are
     // copied in runs; only those special bytes are looked at one by one.
-    const char* special = nextSpecial();
-    if (length_ == 0 && wholeLine(special)) {
-      // Whole lines inside the block, each shorter than a full piece, are
-      // pages as they stand. They go to the list in groups, which it takes
-      // faster than one by one.
-      std::array<std::string_view, kLinesAtOnce> lines;
-      const auto room = static_cast<std::size_t>(wanted_ - taken_);
-      std::size_t count = 0;
-      do {
-        if (nul < next) nul = findByte(next, end, '\0');
-        const auto length = static_cast<std::size_t>(special - next);
-        lines[count++] = nul < special ? urlText(next, length) : std::string_view(next, length);
-        next = special + 1;
-        if (count == std::min(kLinesAtOnce, room)) break;
-        special = nextSpecial();
-      } while (wholeLine(special));
-      WebPageList::AddResult refusal = WebPageList::AddResult::kAdded;
-      const std::size_t added = list.insertAll(lines.data(), count, refusal);
-      taken_ += static_cast<std::int32_t>(added);
-      if (added < count) refusal_ = refusal;
+    const char* const special = scanner.nextSpecial(next);
+    if (length_ == 0 && scanner.wholeLine(next, special)) {
+      next = takeWholeLines(next, scanner, list);
       continue;
     }
     takeRun(next, special, list);
     next = special;
     if (next == end || !wantsMore()) return;
     const char c = *next++;
-    if (c == kEndOfFile) {
+    if (c == END_OF_FILE) {
       finish(list);
     } else if (c == '\r') {
       pending_cr_ = true;
@@ -139,6 +142,26 @@ void PageFileReader::feed(std::string_view block, WebPageList& list) {
       take('\n', list);
     }
   }
+}
+
+const char* PageFileReader::takeWholeLines(const char* next, Scanner& scanner, WebPageList& list) {
+  // Whole lines inside the block, each shorter than a full piece, are pages
+  // as they stand. They go to the list in groups, which it takes faster
+  // than one by one.
+  std::array<std::string_view, LINES_AT_ONCE> lines;
+  const std::size_t most = std::min(LINES_AT_ONCE, static_cast<std::size_t>(wanted_ - taken_));
+  std::size_t count = 0;
+  for (const char* special = scanner.nextSpecial(next);
+       count < most && scanner.wholeLine(next, special); special = scanner.nextSpecial(next)) {
+    const auto length = static_cast<std::size_t>(special - next);
+    lines[count++] =
+        scanner.nextNul(next) < special ? urlText(next, length) : std::string_view(next, length);
+    next = special + 1;
+  }
+  WebPageList::AddResult refusal = WebPageList::AddResult::ADDED;
+  const std::size_t added = list.insertAll(lines.data(), count, refusal);
+  noteAdded(added, count, refusal);
+  return next;
 }
 
 void PageFileReader::finish(WebPageList& list) {
@@ -178,17 +201,15 @@ void PageFileReader::takeRun(const char* begin, const char* end, WebPageList& li
 }
 
 void PageFileReader::endPiece(WebPageList& list) {
-  addPage(std::string_view(piece_.data(), length_), list);
+  const WebPageList::AddResult result = list.insert(urlText(piece_.data(), length_));
   length_ = 0;
+  noteAdded(result == WebPageList::AddResult::ADDED ? 1 : 0, 1, result);
 }
 
-void PageFileReader::addPage(std::string_view piece, WebPageList& list) {
-  const WebPageList::AddResult result = list.insert(urlText(piece.data(), piece.size()));
-  if (result == WebPageList::AddResult::kAdded) {
-    ++taken_;
-  } else {
-    refusal_ = result;
-  }
+void PageFileReader::noteAdded(std::size_t added, std::size_t tried,
+                               WebPageList::AddResult refusal) {
+  taken_ += static_cast<std::int32_t>(added);
+  if (added < tried) refusal_ = refusal;
 }
 
 std::optional<LoadFailure> load(WebPageList& list, std::int32_t wanted, const char* path) {
@@ -199,19 +220,19 @@ std::optional<LoadFailure> load(WebPageList& list, std::int32_t wanted, const ch
   // On the heap, as the program must run on a small stack.
   std::unique_ptr<char[]> block;
   try {
-    block = std::make_unique<char[]>(kBlockSize);
+    block = std::make_unique<char[]>(BLOCK_SIZE);
   } catch (const std::bad_alloc&) {
-    return LoadFailure{LoadFailure::Step::kOutOfMemory, ENOMEM};
+    return LoadFailure{LoadFailure::Step::OUT_OF_MEMORY, ENOMEM};
   }
   list.reserve(wanted);  // only saves growing as pages come; failing is fine
   PageFileReader reader(wanted);
   while (reader.wantsMore()) {
     // One read takes what has come so far, so a pipe whose writer goes
     // quiet after the pages wanted does not hold up the program.
-    const ssize_t got = read(file.fd(), block.get(), kBlockSize);
+    const ssize_t got = read(file.fd(), block.get(), BLOCK_SIZE);
     if (got < 0) {
       if (errno == EINTR) continue;
-      return LoadFailure{LoadFailure::Step::kRead, errno};
+      return LoadFailure{LoadFailure::Step::READ, errno};
     }
     if (got == 0) {
       reader.finish(list);
@@ -219,7 +240,7 @@ std::optional<LoadFailure> load(WebPageList& list, std::int32_t wanted, const ch
       reader.feed(std::string_view(block.get(), static_cast<std::size_t>(got)), list);
     }
   }
-  if (reader.outOfMemory()) return LoadFailure{LoadFailure::Step::kOutOfMemory, ENOMEM};
+  if (reader.outOfMemory()) return LoadFailure{LoadFailure::Step::OUT_OF_MEMORY, ENOMEM};
   return std::nullopt;
 }
 

@@ -49,10 +49,10 @@ class PageFileReader {
 
   // Returns true if the list had no memory left for a page; loading stopped
   // there.
-  bool outOfMemory() const { return refusal_ == WebPageList::AddResult::kNoMemory; }
+  bool outOfMemory() const { return refusal_ == WebPageList::AddResult::NO_MEMORY; }
 
  private:
-  bool stopped() const { return taken_ == wanted_ || refusal_ != WebPageList::AddResult::kAdded; }
+  bool stopped() const { return taken_ == wanted_ || refusal_ != WebPageList::AddResult::ADDED; }
 
   // Handles one byte of the file with its CR LF line end already folded to
   // a line feed.
@@ -61,18 +61,26 @@ class PageFileReader {
   // take() for each byte of [begin, end), none of which ends a line.
   void takeRun(const char* begin, const char* end, WebPageList& list);
 
-  // Appends the piece read so far as a page.
+  class Scanner;
+
+  // Appends the whole lines that start at `next`, each shorter than a full
+  // piece, as pages, at most LINES_AT_ONCE and no more than are wanted.
+  // Returns where the first line not taken starts.
+  const char* takeWholeLines(const char* next, Scanner& scanner, WebPageList& list);
+
+  // Appends the piece read so far as a page, its text ended at any NUL.
   void endPiece(WebPageList& list);
 
-  // Appends a page for `piece`, which ends its text at a NUL byte.
-  void addPage(std::string_view piece, WebPageList& list);
+  // Counts the `added` pages of `tried` that the list took; when it took
+  // fewer, `refusal` says why it stopped.
+  void noteAdded(std::size_t added, std::size_t tried, WebPageList::AddResult refusal);
 
   std::int32_t wanted_;
   std::int32_t taken_ = 0;
   bool ended_ = false;
   WebPageList::AddResult refusal_ =
-      WebPageList::AddResult::kAdded;  // why the list stopped taking pages
-  bool pending_cr_ = false;            // a CR was the last byte; the next one decides its role
+      WebPageList::AddResult::ADDED;  // why the list stopped taking pages
+  bool pending_cr_ = false;           // a CR was the last byte; the next one decides its role
   std::size_t length_ = 0;
   std::array<char, MAX_URL_LENGTH> piece_{};
 };
@@ -80,12 +88,12 @@ class PageFileReader {
 // Why seeding from the page file stopped early.
 struct LoadFailure {
   enum class Step {
-    kCreate,       // the missing file could not be created
-    kRead,         // the file could not be opened or read
-    kOutOfMemory,  // the list had no memory left for a page
+    CREATE,         // the missing file could not be created
+    READ,           // the file could not be opened or read
+    OUT_OF_MEMORY,  // the list had no memory left for a page
   };
   Step step;
-  int error;  // the errno value of the failed call; ENOMEM for kOutOfMemory
+  int error;  // the errno value of the failed call; ENOMEM for OUT_OF_MEMORY
 };
 
 // Seeds `list` with the first `wanted` pages of the file `path`. When no file

@@ -128,8 +128,8 @@ class LoadTest : public ::testing::Test {
   std::string loadPages(std::int32_t wanted) {
     const std::optional<LoadFailure> failure = load(list_, wanted, PAGE_FILE_NAME);
     if (!failure) return "";
-    const char* step = failure->step == LoadFailure::Step::kCreate ? "create: " : "read: ";
-    if (failure->step == LoadFailure::Step::kOutOfMemory) step = "memory: ";
+    const char* step = failure->step == LoadFailure::Step::CREATE ? "create: " : "read: ";
+    if (failure->step == LoadFailure::Step::OUT_OF_MEMORY) step = "memory: ";
     return step + std::string(std::strerror(failure->error));
   }
 
@@ -187,18 +187,18 @@ TEST_F(LoadTest, UnreadableFileIsReported) {
   ASSERT_EQ(chmod(".", 0777), 0);
   dir_.write("URLs", "a\n");
   ASSERT_EQ(chmod("URLs", 0), 0);
-  EXPECT_EQ(testing::runUnprivileged(
-                [&] { return loadPages(5) + ", " + std::to_string(list_.count()); }),
-            "read: Permission denied, 0");
+  EXPECT_EQ(
+      testing::runUnprivileged([&] { return loadPages(5) + ", " + std::to_string(list_.count()); }),
+      "read: Permission denied, 0");
 }
 
 TEST_F(LoadTest, FileThatCannotBeCreatedIsReported) {
   std::string reason;
   if (!testing::unprivilegedUser(reason)) GTEST_SKIP() << reason;
   ASSERT_EQ(chmod(".", 0555), 0);
-  EXPECT_EQ(testing::runUnprivileged(
-                [&] { return loadPages(5) + ", " + std::to_string(list_.count()); }),
-            "create: Permission denied, 0");
+  EXPECT_EQ(
+      testing::runUnprivileged([&] { return loadPages(5) + ", " + std::to_string(list_.count()); }),
+      "create: Permission denied, 0");
   chmod(".", 0755);
   EXPECT_EQ(dir_.read("URLs"), "<missing>");
 }

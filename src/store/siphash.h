@@ -60,17 +60,17 @@ inline std::uint64_t littleEndian(const char* bytes, std::size_t size) {
 
 }  // namespace siphash_internal
 
-// SipHash-c-d of `bytes` under `key`: `kCompression` rounds per 8-byte block
-// and `kFinalization` rounds at the end. SipHash-1-3 is the variant hash
+// SipHash-c-d of `bytes` under `key`: `COMPRESSION_ROUNDS` rounds per 8-byte block
+// and `FINALIZATION_ROUNDS` rounds at the end. SipHash-1-3 is the variant hash
 // tables use; SipHash-2-4 is the original.
-template <int kCompression, int kFinalization>
+template <int COMPRESSION_ROUNDS, int FINALIZATION_ROUNDS>
 std::uint64_t sipHash(const SipKey& key, std::string_view bytes) {
   using siphash_internal::littleEndian;
   siphash_internal::State s{key.k0 ^ 0x736f6d6570736575ULL, key.k1 ^ 0x646f72616e646f6dULL,
                             key.k0 ^ 0x6c7967656e657261ULL, key.k1 ^ 0x7465646279746573ULL};
   const auto compress = [&s](std::uint64_t m) {
     s.v3 ^= m;
-    for (int i = 0; i < kCompression; ++i) s.round();
+    for (int i = 0; i < COMPRESSION_ROUNDS; ++i) s.round();
     s.v0 ^= m;
   };
   const char* p = bytes.data();
@@ -84,7 +84,7 @@ std::uint64_t sipHash(const SipKey& key, std::string_view bytes) {
                                                  : littleEndian(p, left);
   compress((static_cast<std::uint64_t>(bytes.size()) << 56) | last);
   s.v2 ^= 0xff;
-  for (int i = 0; i < kFinalization; ++i) s.round();
+  for (int i = 0; i < FINALIZATION_ROUNDS; ++i) s.round();
   return s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
 }
 

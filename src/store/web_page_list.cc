@@ -22,26 +22,26 @@ void WebPageList::grow(std::size_t urls) {
   // Room for the slots asked for now, so that push_back never throws; the
   // capacity doubles, up to the most slots there can be. Counts in use must
   // cover every slot there is room for.
-  const std::size_t slots = std::min(slots_.size() + urls, kSlotCapacity);
+  const std::size_t slots = std::min(slots_.size() + urls, SLOT_CAPACITY);
   if (slots > slots_.capacity()) {
     const std::size_t capacity =
-        std::min(std::max({slots, 2 * slots_.capacity(), kFirstSlots}), kSlotCapacity);
+        std::min(std::max({slots, 2 * slots_.capacity(), FIRST_SLOTS}), SLOT_CAPACITY);
     FenwickTree live;
     if (dead_ > 0) live.resize(capacity);
     slots_.reserve(capacity);
     if (dead_ > 0) live.build([this](std::size_t i) { return liveAt(i); });
     live_ = std::move(live);  // unused counts go until the next remove
   }
-  static_assert(kMaxIndexSize >= indexSizeFor(static_cast<std::size_t>(MAX_PAGES)));
-  const std::size_t needed = std::min(indexSizeFor(distinct_ + urls), kMaxIndexSize);
+  static_assert(MAX_INDEX_SIZE >= indexSizeFor(static_cast<std::size_t>(MAX_PAGES)));
+  const std::size_t needed = std::min(indexSizeFor(distinct_ + urls), MAX_INDEX_SIZE);
   if (needed > index_.size()) {
-    std::size_t size = index_.empty() ? kFirstIndexSize : 2 * index_.size();
+    std::size_t size = index_.empty() ? FIRST_INDEX_SIZE : 2 * index_.size();
     while (size < needed) size *= 2;
-    std::vector<Cell> old(size, kEmptyCell);
+    std::vector<Cell> old(size, EMPTY_CELL);
     old.swap(index_);
     for (const Cell cell : old) {
-      if (cell.key == kEmptyKey) continue;
-      const std::uint32_t slot = cell.key & kSlotMask;
+      if (cell.key == EMPTY_KEY) continue;
+      const std::uint32_t slot = cell.key & SLOT_MASK;
       placeCell(hashOf(pageIn(slot).url()), slot);
     }
   }
@@ -53,13 +53,14 @@ WebPageList::AddResult WebPageList::append(const WebPage& page) {
 
 std::size_t WebPageList::insertAll(const std::string_view* urls, std::size_t count,
                                    AddResult& refusal) {
-  for (std::size_t first = 0; first < count; first += kGroup) {
-    const std::size_t n = std::min(kGroup, count - first);
-    std::array<std::uint32_t, kGroup> hashes{};
+  for (std::size_t first = 0; first < count; first += GROUP) {
+    const std::size_t n = std::min(GROUP, count - first);
+    std::array<std::uint32_t, GROUP> hashes{};
     hashGroup(urls + first, n, hashes.data());
+    prefetchHomes(hashes.data(), n);
     for (std::size_t i = 0; i < n; ++i) {
       const AddResult result = appendHashed(WebPage(urls[first + i]), hashes[i]);
-      if (result != AddResult::kAdded) {
+      if (result != AddResult::ADDED) {
         refusal = result;
         return first + i;
       }
@@ -70,26 +71,24 @@ std::size_t WebPageList::insertAll(const std::string_view* urls, std::size_t cou
 
 void WebPageList::hashGroup(const std::string_view* urls, std::size_t count,
                             std::uint32_t* hashes) const {
-  assert(count <= kGroup);
+  assert(count <= GROUP);
   for (std::size_t i = 0; i < count; ++i) hashes[i] = hashOf(urls[i]);
+}
+
+void WebPageList::prefetchHomes(const std::uint32_t* hashes, std::size_t count) const {
   if (index_.empty()) return;
-  // The volatile store keeps these reads, made only to bring the cells into
-  // the caches, from being dropped.
   const std::size_t mask = index_.size() - 1;
-  std::uint32_t keys = 0;
-  for (std::size_t i = 0; i < count; ++i) keys ^= index_[hashes[i] & mask].key;
-  volatile std::uint32_t keep = keys;
-  static_cast<void>(keep);
+  for (std::size_t i = 0; i < count; ++i) __builtin_prefetch(&index_[hashes[i] & mask]);
 }
 
 WebPageList::AddResult WebPageList::appendHashed(const WebPage& page, std::uint32_t hash) {
-  if (count_ == MAX_PAGES) return AddResult::kFull;
+  if (count_ == MAX_PAGES) return AddResult::FULL;
   assert(page.url().size() <= MAX_URL_LENGTH);
   try {
     // Each step leaves a whole list behind, so a failure at any of them
     // leaves the pages as they were.
     grow(1);
-    if (slots_.size() == kSlotCapacity) {
+    if (slots_.size() == SLOT_CAPACITY) {
       packSlots();
       try {
         rebuildArena();
@@ -103,15 +102,15 @@ WebPageList::AddResult WebPageList::appendHashed(const WebPage& page, std::uint3
     const PageArena::Handle text = arena_.add(page.url());
 
     const auto slot = static_cast<std::uint32_t>(slots_.size());
-    const bool seen = cell.key != kEmptyKey;
-    slots_.push_back(Slot{text, seen ? cell.key & kSlotMask : kNoSlot});
+    const bool seen = cell.key != EMPTY_KEY;
+    slots_.push_back(Slot{text, seen ? cell.key & SLOT_MASK : NO_SLOT});
     if (!seen) ++distinct_;
     cell = cellFor(hash, slot);
     if (dead_ > 0) live_.add(slot, 1);
     ++count_;
-    return AddResult::kAdded;
+    return AddResult::ADDED;
   } catch (const std::bad_alloc&) {
-    return AddResult::kNoMemory;
+    return AddResult::NO_MEMORY;
   }
 }
 
@@ -119,11 +118,11 @@ void WebPageList::remove(std::string_view url) {
   if (index_.empty()) return;
   const std::uint32_t hash = hashOf(url);
   const std::size_t cell = findCell(WebPage(url), hash);
-  if (index_[cell].key == kEmptyKey) return;
+  if (index_[cell].key == EMPTY_KEY) return;
 
-  const std::uint32_t slot = index_[cell].key & kSlotMask;
+  const std::uint32_t slot = index_[cell].key & SLOT_MASK;
   const std::uint32_t previous = slots_[slot].previous_copy;
-  if (previous == kNoSlot) {
+  if (previous == NO_SLOT) {
     eraseCell(cell);
     --distinct_;
   } else {
@@ -131,7 +130,7 @@ void WebPageList::remove(std::string_view url) {
   }
   const bool counting = dead_ > 0 || startCounting();
   // The text's space is taken back when the arena is next rebuilt.
-  slots_[slot].text = PageArena::kNoHandle;
+  slots_[slot].text = PageArena::NO_HANDLE;
   ++dead_;
   --count_;
   if (counting) {
@@ -165,23 +164,23 @@ void WebPageList::whereAll(const std::string_view* urls, std::size_t count,
     return;
   }
   // Besides its cell, a search in a big list misses the caches for its
-  // text; those reads, too, are made for the whole group first.
-  const std::size_t mask = index_.size() - 1;
-  for (std::size_t first = 0; first < count; first += kGroup) {
-    const std::size_t n = std::min(kGroup, count - first);
+  // text; those reads, too, are started for the whole group first.
+  for (std::size_t first = 0; first < count; first += GROUP) {
+    const std::size_t n = std::min(GROUP, count - first);
     const std::string_view* const group = urls + first;
-    std::array<std::uint32_t, kGroup> hashes{};
+    std::array<std::uint32_t, GROUP> hashes{};
     hashGroup(group, n, hashes.data());
-    std::array<PageArena::Handle, kGroup> texts{};
+    prefetchHomes(hashes.data(), n);
+    // The text of the first cell whose hash bits match, which is most often
+    // the URL's own.
+    std::array<PageArena::Handle, GROUP> texts{};
     for (std::size_t i = 0; i < n; ++i) {
-      std::size_t at = hashes[i] & mask;
-      while (index_[at].key != kEmptyKey && ((index_[at].key ^ hashes[i]) & ~kSlotMask) != 0) {
-        at = (at + 1) & mask;
-      }
-      texts[i] = index_[at].text;
+      const std::uint32_t hash = hashes[i];
+      texts[i] =
+          index_[probe(hash, [hash](const Cell& cell) { return sameHashBits(cell, hash); })].text;
     }
     for (std::size_t i = 0; i < n; ++i) {
-      if (texts[i] != PageArena::kNoHandle) arena_.touch(texts[i], group[i].size());
+      if (texts[i] != PageArena::NO_HANDLE) arena_.prefetch(texts[i], group[i].size());
     }
     for (std::size_t i = 0; i < n; ++i) {
       positions[first + i] = positionOfUrl(group[i], hashes[i]);
@@ -247,20 +246,16 @@ bool WebPageList::sortByKeys() {
 }
 
 std::size_t WebPageList::findCell(const WebPage& page, std::uint32_t hash) const {
-  assert(!index_.empty());
-  const std::size_t mask = index_.size() - 1;
-  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    const Cell& cell = index_[i];
-    if (cell.key == kEmptyKey) return i;
-    if (((cell.key ^ hash) & ~kSlotMask) == 0 && WebPage(arena_.url(cell.text)) == page) return i;
-  }
+  return probe(hash, [&](const Cell& cell) {
+    return sameHashBits(cell, hash) && WebPage(arena_.url(cell.text)) == page;
+  });
 }
 
 std::size_t WebPageList::longestProbeForTesting() const {
   const std::size_t mask = index_.size() - 1;
   std::size_t longest = 0;
   for (std::size_t i = 0; i < index_.size(); ++i) {
-    if (index_[i].key == kEmptyKey) continue;
+    if (index_[i].key == EMPTY_KEY) continue;
     const std::size_t home = hashOf(arena_.url(index_[i].text)) & mask;
     longest = std::max(longest, ((i - home) & mask) + 1);
   }
@@ -268,10 +263,7 @@ std::size_t WebPageList::longestProbeForTesting() const {
 }
 
 void WebPageList::placeCell(std::uint32_t hash, std::uint32_t slot) {
-  const std::size_t mask = index_.size() - 1;
-  std::size_t i = hash & mask;
-  while (index_[i].key != kEmptyKey) i = (i + 1) & mask;
-  index_[i] = cellFor(hash, slot);
+  index_[probe(hash, [](const Cell& /*cell*/) { return false; })] = cellFor(hash, slot);
 }
 
 void WebPageList::eraseCell(std::size_t cell) {
@@ -281,7 +273,7 @@ void WebPageList::eraseCell(std::size_t cell) {
   // bits that pick the home, so those come from the text again; runs are
   // short at the index's load.
   std::size_t hole = cell;
-  for (std::size_t next = (hole + 1) & mask; index_[next].key != kEmptyKey;
+  for (std::size_t next = (hole + 1) & mask; index_[next].key != EMPTY_KEY;
        next = (next + 1) & mask) {
     const std::size_t home = hashOf(arena_.url(index_[next].text)) & mask;
     const bool home_after_hole =
@@ -291,13 +283,13 @@ void WebPageList::eraseCell(std::size_t cell) {
       hole = next;
     }
   }
-  index_[hole] = kEmptyCell;
+  index_[hole] = EMPTY_CELL;
 }
 
 void WebPageList::packSlots() {
   std::size_t kept = 0;
   for (const Slot& slot : slots_) {
-    if (slot.text != PageArena::kNoHandle) slots_[kept++] = slot;
+    if (slot.text != PageArena::NO_HANDLE) slots_[kept++] = slot;
   }
   slots_.resize(kept);
   dead_ = 0;
@@ -319,13 +311,13 @@ void WebPageList::reindex() {
 template <typename HashOfSlot>
 void WebPageList::reindex(HashOfSlot&& hash_of_slot) {
   assert(dead_ == 0 && slots_.size() == static_cast<std::size_t>(count_));
-  std::fill(index_.begin(), index_.end(), kEmptyCell);
+  std::fill(index_.begin(), index_.end(), EMPTY_CELL);
   distinct_ = 0;
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     const std::uint32_t hash = hash_of_slot(i);
     Cell& cell = index_[findCell(WebPage(arena_.url(slots_[i].text)), hash)];
-    const bool seen = cell.key != kEmptyKey;
-    slots_[i].previous_copy = seen ? cell.key & kSlotMask : kNoSlot;
+    const bool seen = cell.key != EMPTY_KEY;
+    slots_[i].previous_copy = seen ? cell.key & SLOT_MASK : NO_SLOT;
     if (!seen) ++distinct_;
     cell = cellFor(hash, static_cast<std::uint32_t>(i));
   }

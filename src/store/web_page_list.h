@@ -2,7 +2,7 @@
 #ifndef WEBPAGES_STORE_WEB_PAGE_LIST_H_
 #define WEBPAGES_STORE_WEB_PAGE_LIST_H_
 
-#include <charconv>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -22,7 +22,7 @@ namespace webpages {
 //
 // Adding, removing and finding a page take O(log MAX_PAGES) time on average
 // whatever the list holds, and O(1) while no page has been removed; sort()
-// takes O(n log n) and printAll() O(n) for n pages. A remove that finds no
+// takes O(n log n) and forEach() O(n) for n pages. A remove that finds no
 // memory for the counts below takes O(n) instead, and so does the add that
 // packs the slots, once in at least MAX_PAGES adds:
 //  - Pages stand in arrival slots, in list order; each slot refers to its
@@ -41,9 +41,9 @@ namespace webpages {
 class WebPageList {
  public:
   enum class AddResult {
-    kAdded,
-    kFull,      // the list already holds MAX_PAGES pages; nothing changed
-    kNoMemory,  // no memory was left for the page; nothing changed
+    ADDED,
+    FULL,       // the list already holds MAX_PAGES pages; nothing changed
+    NO_MEMORY,  // no memory was left for the page; nothing changed
   };
 
   // A list whose index is keyed at random (randomSipKey()), so that no
@@ -54,11 +54,6 @@ class WebPageList {
   explicit WebPageList(const SipKey& key) : key_(key) {}
   WebPageList(const WebPageList&) = delete;
   WebPageList& operator=(const WebPageList&) = delete;
-
-  // Stores a copy of `page` after the last one.
-  // REQUIRES: page.url().size() <= MAX_URL_LENGTH, and `page` is not a view
-  // of one of this list's own pages.
-  AddResult append(const WebPage& page);
 
   // Stores a copy of `url` as a new page after the last one.
   // REQUIRES: url.size() <= MAX_URL_LENGTH, and `url` is not a view of one
@@ -84,7 +79,8 @@ class WebPageList {
   // in the list.
   void remove(std::string_view url);
 
-  // Returns false if `url` is not in the list.
+  // Returns false if `url` is not in the list. Used by tests; the menu
+  // asks where() and answers m from the position.
   bool member(std::string_view url) const { return where(url) >= 0; }
 
   // Returns the position of the copy of `url` stored last, or -1 when `url`
@@ -100,16 +96,11 @@ class WebPageList {
   // Equal URLs keep their relative order. O(n log n); never fails.
   void sort();
 
-  // Writes "\n\n", each page's line (WebPage::print) in order, then the
-  // total line, to `out`, any type with write(std::string_view).
-  template <typename Writer>
-  void printAll(Writer& out) const;
-
   // Calls `visit(const WebPage&)` for each page in list order.
   template <typename Visitor>
   void forEach(Visitor&& visit) const {
     for (const Slot& slot : slots_) {
-      if (slot.text != PageArena::kNoHandle) visit(WebPage(arena_.url(slot.text)));
+      if (slot.text != PageArena::NO_HANDLE) visit(WebPage(arena_.url(slot.text)));
     }
   }
 
@@ -119,37 +110,37 @@ class WebPageList {
   std::size_t longestProbeForTesting() const;
 
  private:
-  static constexpr std::uint32_t kNoSlot = UINT32_MAX;
+  static constexpr std::uint32_t NO_SLOT = UINT32_MAX;
   // Twice the capacity, so that packing happens at most once per MAX_PAGES
   // inserts.
-  static constexpr std::size_t kSlotCapacity = 2 * static_cast<std::size_t>(MAX_PAGES);
-  static constexpr std::size_t kFirstSlots = 1024;
+  static constexpr std::size_t SLOT_CAPACITY = 2 * static_cast<std::size_t>(MAX_PAGES);
+  static constexpr std::size_t FIRST_SLOTS = 1024;
 
-  // An index cell. Its key holds a slot number in its low kSlotBits and,
+  // An index cell. Its key holds a slot number in its low SLOT_BITS and,
   // above it, the top bits of the URL's hash, which rule out most other
   // URLs without reading their text.
   struct Cell {
-    std::uint32_t key;       // hash bits and slot, or kEmptyKey
+    std::uint32_t key;       // hash bits and slot, or EMPTY_KEY
     PageArena::Handle text;  // the slot's text
   };
-  static constexpr unsigned kSlotBits = 18;
-  static constexpr std::uint32_t kSlotMask = (std::uint32_t{1} << kSlotBits) - 1;
-  static constexpr std::uint32_t kEmptyKey = UINT32_MAX;  // its slot bits name no slot
-  static constexpr Cell kEmptyCell = {kEmptyKey, PageArena::kNoHandle};
-  static_assert(kSlotCapacity <= kSlotMask);
+  static constexpr unsigned SLOT_BITS = 18;
+  static constexpr std::uint32_t SLOT_MASK = (std::uint32_t{1} << SLOT_BITS) - 1;
+  static constexpr std::uint32_t EMPTY_KEY = UINT32_MAX;  // its slot bits name no slot
+  static constexpr Cell EMPTY_CELL = {EMPTY_KEY, PageArena::NO_HANDLE};
+  static_assert(SLOT_CAPACITY <= SLOT_MASK);
   // Powers of two. The index keeps its load at 4/5 or under, so MAX_PAGES
   // distinct URLs fit the largest one; a smaller index keeps more of it in
   // the caches, which pays more than short probes do. A URL's home cell
   // comes from hash bits below those a cell keeps, so the two tests are
   // independent.
-  static constexpr std::size_t kFirstIndexSize = 1024;
-  static constexpr std::size_t kMaxIndexSize = std::size_t{1} << (kSlotBits - 1);
+  static constexpr std::size_t FIRST_INDEX_SIZE = 1024;
+  static constexpr std::size_t MAX_INDEX_SIZE = std::size_t{1} << (SLOT_BITS - 1);
   // The cells `urls` distinct URLs need at that load.
   static constexpr std::size_t indexSizeFor(std::size_t urls) { return urls * 5 / 4 + 1; }
 
   struct Slot {
-    PageArena::Handle text;       // kNoHandle in a dead slot
-    std::uint32_t previous_copy;  // slot of the copy of this URL stored before, or kNoSlot
+    PageArena::Handle text;       // NO_HANDLE in a dead slot
+    std::uint32_t previous_copy;  // slot of the copy of this URL stored before, or NO_SLOT
   };
 
   // The index hash: the low 32 bits of SipHash-1-3 under key_.
@@ -157,20 +148,46 @@ class WebPageList {
     return static_cast<std::uint32_t>(sipHash<1, 3>(key_, url));
   }
   Cell cellFor(std::uint32_t hash, std::uint32_t slot) const {
-    return Cell{(hash & ~kSlotMask) | slot, slots_[slot].text};
+    return Cell{(hash & ~SLOT_MASK) | slot, slots_[slot].text};
   }
 
   WebPage pageIn(std::uint32_t slot) const { return WebPage(arena_.url(slots_[slot].text)); }
 
   // whereAll() and insertAll() work in groups of this many URLs.
-  static constexpr std::size_t kGroup = 32;
+  static constexpr std::size_t GROUP = 32;
 
-  // Stores the hash of each of the `count` URLs at `urls` in `hashes`, then
-  // reads each one's home cell. In a big list nearly every search misses
-  // the caches for its cell; one search waits for its miss alone, but the
-  // misses of a group, read in one tight loop, overlap.
-  // REQUIRES: count <= kGroup
+  // Stores the hash of each of the `count` URLs at `urls` in `hashes`.
+  // REQUIRES: count <= GROUP
   void hashGroup(const std::string_view* urls, std::size_t count, std::uint32_t* hashes) const;
+
+  // Starts bringing the home cell of each of the `count` hashes into the
+  // caches. In a big list nearly every search misses the caches for its
+  // cell; one search waits for its miss alone, but the misses of a group,
+  // started in one tight loop, overlap.
+  void prefetchHomes(const std::uint32_t* hashes, std::size_t count) const;
+
+  // Whether `cell`'s hash bits are those of `hash`: then its URL is very
+  // likely the one hashed, and the text tells for sure.
+  static bool sameHashBits(const Cell& cell, std::uint32_t hash) {
+    return ((cell.key ^ hash) & ~SLOT_MASK) == 0;
+  }
+
+  // The linear probe of the index: returns the number of the first cell
+  // from `hash`'s home cell on that is empty or for which `stop(cell)`
+  // holds. REQUIRES: the index is allocated
+  template <typename Stop>
+  std::size_t probe(std::uint32_t hash, Stop&& stop) const {
+    assert(!index_.empty());
+    const std::size_t mask = index_.size() - 1;
+    std::size_t i = hash & mask;
+    while (index_[i].key != EMPTY_KEY && !stop(index_[i])) i = (i + 1) & mask;
+    return i;
+  }
+
+  // Stores a copy of `page` after the last one.
+  // REQUIRES: page.url().size() <= MAX_URL_LENGTH, and `page` is not a view
+  // of one of this list's own pages.
+  AddResult append(const WebPage& page);
 
   // append() for `page`, whose URL's hash is `hash`.
   AddResult appendHashed(const WebPage& page, std::uint32_t hash);
@@ -192,7 +209,7 @@ class WebPageList {
 
   // 1 for a live slot, 0 for a dead or unused one.
   std::int32_t liveAt(std::size_t slot) const {
-    return slot < slots_.size() && slots_[slot].text != PageArena::kNoHandle;
+    return slot < slots_.size() && slots_[slot].text != PageArena::NO_HANDLE;
   }
 
   // Sizes the counts to the slots and fills them, as the first dead slot
@@ -208,7 +225,7 @@ class WebPageList {
   // where() for `url`, whose hash is `hash`. REQUIRES: the index is allocated
   std::int32_t positionOfUrl(std::string_view url, std::uint32_t hash) const {
     const Cell cell = index_[findCell(WebPage(url), hash)];
-    return cell.key == kEmptyKey ? -1 : positionOf(cell.key & kSlotMask);
+    return cell.key == EMPTY_KEY ? -1 : positionOf(cell.key & SLOT_MASK);
   }
 
   // Moves the live slots to the front, in order, dropping the dead ones.
@@ -238,24 +255,13 @@ class WebPageList {
 
   SipKey key_;
   PageArena arena_;
-  std::vector<Slot> slots_;   // in list order; never more than kSlotCapacity
+  std::vector<Slot> slots_;   // in list order; never more than SLOT_CAPACITY
   FenwickTree live_;          // liveAt() of each slot, while dead_ > 0
   std::vector<Cell> index_;   // empty until the first page
   std::int32_t count_ = 0;    // live slots
   std::uint32_t dead_ = 0;    // dead slots
   std::size_t distinct_ = 0;  // occupied index cells
 };
-
-template <typename Writer>
-void WebPageList::printAll(Writer& out) const {
-  out.write("\n\n");
-  forEach([&out](const WebPage& page) { page.print(out); });
-  char digits[16];
-  const auto converted = std::to_chars(digits, digits + sizeof digits, count_);
-  out.write("\n Total:  ");
-  out.write(std::string_view(digits, static_cast<std::size_t>(converted.ptr - digits)));
-  out.write(" pages \n");
-}
 
 }  // namespace webpages
 

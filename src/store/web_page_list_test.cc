@@ -18,9 +18,12 @@ using testing::listing;
 using testing::StringWriter;
 using testing::urlsOf;
 
+// The pages in list order and their count, laid out as the menu lists them.
 std::string printed(const WebPageList& list) {
   StringWriter out;
-  list.printAll(out);
+  out.write("\n\n");
+  list.forEach([&out](const WebPage& page) { page.print(out); });
+  out.write("\n Total:  " + std::to_string(list.count()) + " pages \n");
   return out.text;
 }
 
@@ -28,7 +31,7 @@ std::string printed(const WebPageList& list) {
 // keep it on the heap.
 std::unique_ptr<WebPageList> listOf(const std::vector<std::string>& urls) {
   auto list = std::make_unique<WebPageList>();
-  for (const std::string& url : urls) EXPECT_EQ(list->insert(url), WebPageList::AddResult::kAdded);
+  for (const std::string& url : urls) EXPECT_EQ(list->insert(url), WebPageList::AddResult::ADDED);
   return list;
 }
 
@@ -163,11 +166,11 @@ TEST(WebPageListTest, WhereAllAnswersAsWhere) {
 // index (1024 cells) fill one long probe run; under another key the same
 // URLs scatter. The answers are the same under both.
 TEST(WebPageListTest, AnotherKeyScattersUrlsChosenToCollide) {
-  constexpr std::size_t kColliding = 200;
+  constexpr std::size_t COLLIDING = 200;
   const SipKey known{0x0123456789abcdefULL, 0xfedcba9876543210ULL};
   const SipKey other{0x1111111111111111ULL, 0x2222222222222222ULL};
   std::vector<std::string> urls;
-  for (int i = 0; urls.size() < kColliding; ++i) {
+  for (int i = 0; urls.size() < COLLIDING; ++i) {
     std::string url = "http://example.com/" + std::to_string(i);
     if ((sipHash<1, 3>(known, url) & 1023) == 0) urls.push_back(std::move(url));
   }
@@ -177,7 +180,7 @@ TEST(WebPageListTest, AnotherKeyScattersUrlsChosenToCollide) {
     under_known->insert(url);
     under_other->insert(url);
   }
-  EXPECT_GE(under_known->longestProbeForTesting(), kColliding);
+  EXPECT_GE(under_known->longestProbeForTesting(), COLLIDING);
   EXPECT_LE(under_other->longestProbeForTesting(), 16u);
   for (std::size_t i = 0; i < urls.size(); ++i) {
     EXPECT_EQ(under_known->where(urls[i]), static_cast<std::int32_t>(i)) << urls[i];
@@ -283,19 +286,19 @@ TEST(WebPageListTest, ManyDistinctUrlsAgreeWithAPlainModel) {
 TEST(WebPageListTest, FullListRefusesAndTakesPagesAgainAfterRemoves) {
   auto list = std::make_unique<WebPageList>();
   for (std::int32_t i = 0; i < MAX_PAGES; ++i) {
-    ASSERT_EQ(list->insert(std::to_string(i)), WebPageList::AddResult::kAdded) << i;
+    ASSERT_EQ(list->insert(std::to_string(i)), WebPageList::AddResult::ADDED) << i;
   }
-  EXPECT_EQ(list->insert("one too many"), WebPageList::AddResult::kFull);
-  EXPECT_EQ(list->append(WebPage("one too many")), WebPageList::AddResult::kFull);
+  EXPECT_EQ(list->insert("one too many"), WebPageList::AddResult::FULL);
+  EXPECT_EQ(list->insert("one too many"), WebPageList::AddResult::FULL);
   EXPECT_EQ(list->count(), MAX_PAGES);
   EXPECT_FALSE(list->member("one too many"));
   EXPECT_EQ(list->where("99999"), 99999);
 
   list->remove("5");
-  EXPECT_EQ(list->insert("new"), WebPageList::AddResult::kAdded);
+  EXPECT_EQ(list->insert("new"), WebPageList::AddResult::ADDED);
   EXPECT_EQ(list->where("new"), MAX_PAGES - 1);
   EXPECT_EQ(list->where("6"), 5);
-  EXPECT_EQ(list->insert("again too many"), WebPageList::AddResult::kFull);
+  EXPECT_EQ(list->insert("again too many"), WebPageList::AddResult::FULL);
 }
 
 // Cycles of removes and inserts use up far more slots than the list holds,
@@ -315,7 +318,7 @@ TEST(WebPageListTest, ManyRemovesAndInsertsKeepOrderAndCapacity) {
       list->remove(rest.front());
       rest.pop_front();
       rest.push_back("r" + std::to_string(round) + "-" + std::to_string(i));
-      ASSERT_EQ(list->insert(rest.back()), WebPageList::AddResult::kAdded) << rest.back();
+      ASSERT_EQ(list->insert(rest.back()), WebPageList::AddResult::ADDED) << rest.back();
       if (i % 20000 == 0) {
         ASSERT_EQ(list->where(rest.front()), 1) << rest.back();
         ASSERT_EQ(list->where(rest.back()), MAX_PAGES - 1) << rest.back();
@@ -323,7 +326,7 @@ TEST(WebPageListTest, ManyRemovesAndInsertsKeepOrderAndCapacity) {
     }
   }
   EXPECT_EQ(list->count(), MAX_PAGES);
-  EXPECT_EQ(list->insert("full"), WebPageList::AddResult::kFull);
+  EXPECT_EQ(list->insert("full"), WebPageList::AddResult::FULL);
   std::vector<std::string> expected = {"first"};
   expected.insert(expected.end(), rest.begin(), rest.end());
   EXPECT_EQ(urlsOf(*list), expected);

@@ -1,4 +1,4 @@
-#include "console/line_editor.h"
+#include "terminal/line_editor.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -19,8 +19,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "console/completion.h"
-#include "console/menu.h"
+#include "terminal/completion.h"
 
 namespace webpages {
 
@@ -30,13 +29,13 @@ namespace {
 LineEditor* active_editor = nullptr;
 
 // Only white space separates words: a URL is one word, whatever it holds.
-char kWordBreaks[] = " \t\n\v\f\r";
+char WORD_BREAKS[] = " \t\n\v\f\r";
 
 // A longer line than any prompt; what lies before it is written at once.
-constexpr std::size_t kLongestPrompt = 4096;
+constexpr std::size_t LONGEST_PROMPT = 4096;
 
 // What turns bracketed paste off again, for a program that dies with it on.
-constexpr std::string_view kBracketedPasteOff = "\033[?2004l";
+constexpr std::string_view BRACKETED_PASTE_OFF = "\033[?2004l";
 
 // Whether readline knows the terminal: it reads none of its capabilities
 // when the terminal database has no entry for TERM.
@@ -84,7 +83,7 @@ LineEditor::LineEditor(OpenKey /*key*/, const WebPageList& list, int terminal)
   active_editor = this;
   rl_readline_name = "webpages";
   rl_attempted_completion_function = &LineEditor::complete;
-  rl_completer_word_break_characters = kWordBreaks;
+  rl_completer_word_break_characters = WORD_BREAKS;
   rl_getc_function = &LineEditor::getKey;
   rl_signal_event_hook = &LineEditor::afterSignal;
   // LINES and COLUMNS would otherwise follow the window, and a pager run
@@ -113,7 +112,7 @@ LineEditor::LineEditor(OpenKey /*key*/, const WebPageList& list, int terminal)
   const char* const pager = rl_variable_value("page-completions");
   page_completions_ = pager != nullptr ? pager : "on";
   const char* const paste = rl_variable_value("enable-bracketed-paste");
-  if (paste != nullptr && std::strcmp(paste, "on") == 0) reset_ = kBracketedPasteOff;
+  if (paste != nullptr && std::strcmp(paste, "on") == 0) reset_ = BRACKETED_PASTE_OFF;
   signals_.emplace(STDIN_FILENO, terminal, reset_);
   using_history();
 }
@@ -173,11 +172,7 @@ bool LineEditor::readLine() {
 char** LineEditor::complete(const char* /*text*/, int start, int end) {
   rl_attempted_completion_over = 1;  // never file names
   const std::string_view line(rl_line_buffer, static_cast<std::size_t>(end));
-  const std::string& prompt = active_editor->prompt_;
-  const bool starts_with_url =
-      prompt.size() >= URL_PROMPT.size() &&
-      std::string_view(prompt).substr(prompt.size() - URL_PROMPT.size()) == URL_PROMPT;
-  const auto url = urlWordStart(line, starts_with_url);
+  const auto url = urlWordStart(active_editor->prompt_, line);
   if (!url || *url < static_cast<std::size_t>(start)) return nullptr;
   // A URL right after its command, with no blank between, is part of
   // readline's word: the command stays in front of every match.
@@ -286,8 +281,8 @@ std::streamsize LineEditor::PromptHoldingOutput::xsputn(const char* bytes, std::
   } else {
     held_.append(text);
   }
-  if (held_.size() > kLongestPrompt) {
-    const std::size_t excess = held_.size() - kLongestPrompt;
+  if (held_.size() > LONGEST_PROMPT) {
+    const std::size_t excess = held_.size() - LONGEST_PROMPT;
     const auto put = static_cast<std::streamsize>(excess);
     if (FdOutput::xsputn(held_.data(), put) != put) return 0;
     held_.erase(0, excess);

@@ -1,4 +1,4 @@
-#include "console/completion.h"
+#include "terminal/completion.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "console/menu.h"
+
 namespace webpages {
 namespace {
 
 TEST(CompletionTest, FindsTheUrlWordAtTheEndOfTheLine) {
   const struct {
     std::string line;
-    bool starts_with_url;
+    bool after_url_prompt;
     std::optional<std::size_t> start;
   } cases[] = {
       {"i ", false, 2},
@@ -34,7 +36,8 @@ TEST(CompletionTest, FindsTheUrlWordAtTheEndOfTheLine) {
       {"http://a:8/?q=1&r=2", true, 0},  // punctuation does not split a URL
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(urlWordStart(c.line, c.starts_with_url), c.start) << '"' << c.line << '"';
+    const std::string prompt = c.after_url_prompt ? "\n" + std::string(URL_PROMPT) : " (q)uit:  ";
+    EXPECT_EQ(urlWordStart(prompt, c.line), c.start) << '"' << c.line << '"';
   }
 }
 

@@ -1,4 +1,4 @@
-#include "console/terminal_signals.h"
+#include "terminal/terminal_signals.h"
 
 #include <unistd.h>
 
@@ -12,7 +12,7 @@ namespace {
 // The one instance, for the handlers, which are passed no object.
 TerminalSignals* active_signals = nullptr;
 
-constexpr int kHandledSignals[] = {SIGSEGV, SIGFPE, SIGBUS, SIGABRT, SIGCONT, SIGWINCH};
+constexpr int HANDLED_SIGNALS[] = {SIGSEGV, SIGFPE, SIGBUS, SIGABRT, SIGCONT, SIGWINCH};
 
 bool noted(int signal) { return signal == SIGCONT || signal == SIGWINCH; }
 
@@ -21,13 +21,13 @@ bool noted(int signal) { return signal == SIGCONT || signal == SIGWINCH; }
 TerminalSignals::TerminalSignals(int input, int output, std::string_view reset)
     : input_(input), output_(output), reset_(reset) {
   assert(active_signals == nullptr);
-  static_assert(std::size(kHandledSignals) == std::size(decltype(previous_){}));
+  static_assert(std::size(HANDLED_SIGNALS) == std::size(decltype(previous_){}));
   have_modes_ = tcgetattr(input, &modes_) == 0;
   active_signals = this;
   struct sigaction action = {};
   sigemptyset(&action.sa_mask);
-  for (std::size_t i = 0; i < std::size(kHandledSignals); ++i) {
-    const int signal = kHandledSignals[i];
+  for (std::size_t i = 0; i < std::size(HANDLED_SIGNALS); ++i) {
+    const int signal = HANDLED_SIGNALS[i];
     action.sa_handler = noted(signal) ? &TerminalSignals::onNote : &TerminalSignals::onFatalSignal;
     // A read or write that a noted signal interrupts goes on as if nothing
     // had happened; the editor learns of it through resumed() or resized().
@@ -37,8 +37,8 @@ TerminalSignals::TerminalSignals(int input, int output, std::string_view reset)
 }
 
 TerminalSignals::~TerminalSignals() {
-  for (std::size_t i = 0; i < std::size(kHandledSignals); ++i) {
-    sigaction(kHandledSignals[i], &previous_[i], nullptr);
+  for (std::size_t i = 0; i < std::size(HANDLED_SIGNALS); ++i) {
+    sigaction(HANDLED_SIGNALS[i], &previous_[i], nullptr);
   }
   active_signals = nullptr;
 }

@@ -1,6 +1,6 @@
 // The signals that matter to a program that changes the terminal's modes.
-#ifndef WEBPAGES_CONSOLE_TERMINAL_SIGNALS_H_
-#define WEBPAGES_CONSOLE_TERMINAL_SIGNALS_H_
+#ifndef WEBPAGES_TERMINAL_TERMINAL_SIGNALS_H_
+#define WEBPAGES_TERMINAL_TERMINAL_SIGNALS_H_
 
 #include <termios.h>
 
@@ -52,4 +52,4 @@ class TerminalSignals {
 
 }  // namespace webpages
 
-#endif  // WEBPAGES_CONSOLE_TERMINAL_SIGNALS_H_
+#endif  // WEBPAGES_TERMINAL_TERMINAL_SIGNALS_H_

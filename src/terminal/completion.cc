@@ -1,8 +1,9 @@
-#include "console/completion.h"
+#include "terminal/completion.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "console/console_input.h"
 #include "console/menu.h"
@@ -26,27 +27,8 @@ void freeMatches(char** matches, std::size_t count) {
   std::free(static_cast<void*>(matches));
 }
 
-}  // namespace
-
-std::optional<std::size_t> urlWordStart(std::string_view line, bool starts_with_url) {
-  bool url_next = starts_with_url;
-  std::size_t at = 0;
-  while (at < line.size()) {
-    if (isWhiteSpace(static_cast<unsigned char>(line[at]))) {
-      ++at;
-    } else if (url_next) {
-      const std::size_t word = at;
-      while (at < line.size() && !isWhiteSpace(static_cast<unsigned char>(line[at]))) ++at;
-      if (at == line.size()) return word;
-      url_next = false;
-    } else {
-      url_next = takesUrl(static_cast<unsigned char>(line[at++]));
-    }
-  }
-  if (url_next) return line.size();
-  return std::nullopt;
-}
-
+// The URLs that completionMatches() offers, sorted and distinct. The views
+// are valid until `list` next changes.
 std::vector<std::string_view> urlsStartingWith(const WebPageList& list, std::string_view prefix) {
   std::vector<std::string_view> urls;
   // A URL that is empty or holds white space could never be read back as
@@ -62,6 +44,28 @@ std::vector<std::string_view> urlsStartingWith(const WebPageList& list, std::str
   std::sort(urls.begin(), urls.end());
   urls.erase(std::unique(urls.begin(), urls.end()), urls.end());
   return urls;
+}
+
+}  // namespace
+
+std::optional<std::size_t> urlWordStart(std::string_view prompt, std::string_view line) {
+  bool url_next = prompt.size() >= URL_PROMPT.size() &&
+                  prompt.substr(prompt.size() - URL_PROMPT.size()) == URL_PROMPT;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    if (isWhiteSpace(static_cast<unsigned char>(line[at]))) {
+      ++at;
+    } else if (url_next) {
+      const std::size_t word = at;
+      while (at < line.size() && !isWhiteSpace(static_cast<unsigned char>(line[at]))) ++at;
+      if (at == line.size()) return word;
+      url_next = false;
+    } else {
+      url_next = takesUrl(static_cast<unsigned char>(line[at++]));
+    }
+  }
+  if (url_next) return line.size();
+  return std::nullopt;
 }
 
 char** completionMatches(const WebPageList& list, std::string_view lead, std::string_view prefix) {
@@ -86,15 +90,11 @@ char** completionMatches(const WebPageList& list, std::string_view lead, std::st
     if (match != nullptr) matches[made++] = match;
     return match != nullptr;
   };
-  if (urls.size() > 1 && !add(first.substr(0, common))) {
+  const bool all_made = (urls.size() == 1 || add(first.substr(0, common))) &&
+                        std::all_of(urls.begin(), urls.end(), add);
+  if (!all_made) {
     freeMatches(matches, made);
     return nullptr;
-  }
-  for (const std::string_view url : urls) {
-    if (!add(url)) {
-      freeMatches(matches, made);
-      return nullptr;
-    }
   }
   matches[count] = nullptr;
   return matches;

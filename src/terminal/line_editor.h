@@ -1,7 +1,7 @@
 // Line editing at a terminal, with GNU readline: editing keys, history kept
 // in memory for the run, and Tab completion of the URLs the list holds.
-#ifndef WEBPAGES_CONSOLE_LINE_EDITOR_H_
-#define WEBPAGES_CONSOLE_LINE_EDITOR_H_
+#ifndef WEBPAGES_TERMINAL_LINE_EDITOR_H_
+#define WEBPAGES_TERMINAL_LINE_EDITOR_H_
 
 #include <sys/ioctl.h>
 
@@ -14,8 +14,8 @@
 
 #include "console/fd_streams.h"
 #include "console/input_source.h"
-#include "console/terminal_signals.h"
 #include "store/web_page_list.h"
+#include "terminal/terminal_signals.h"
 
 namespace webpages {
 
@@ -58,7 +58,6 @@ class LineEditor : public InputSource {
 
  protected:
   std::streamsize xsgetn(char* bytes, std::streamsize size) override;
-  int_type underflow() override { return traits_type::eof(); }
 
  private:
   // Writes to the terminal, holding back the text after the last line end.
@@ -122,4 +121,4 @@ class LineEditor : public InputSource {
 
 }  // namespace webpages
 
-#endif  // WEBPAGES_CONSOLE_LINE_EDITOR_H_
+#endif  // WEBPAGES_TERMINAL_LINE_EDITOR_H_

@@ -21,7 +21,7 @@
 #include "store/page_file.h"
 #include "store/web_page_list.h"
 #if WEBPAGES_LINE_EDITING
-#include "console/line_editor.h"
+#include "terminal/line_editor.h"
 #endif
 
 namespace {
@@ -53,13 +53,13 @@ int main(int argc, char** argv) {
   using webpages::CommandLine;
   const CommandLine command_line = webpages::parseCommandLine(argc, argv, charset);
   switch (command_line.action) {
-    case CommandLine::Action::kRun:
+    case CommandLine::Action::RUN:
       break;
-    case CommandLine::Action::kHelp:
+    case CommandLine::Action::HELP:
       return writeHelpOrVersion(webpages::usageText());
-    case CommandLine::Action::kVersion:
+    case CommandLine::Action::VERSION:
       return writeHelpOrVersion(webpages::versionText());
-    case CommandLine::Action::kUsageError:
+    case CommandLine::Action::USAGE_ERROR:
       webpages::reportUsageError(std::cerr, command_line.error);
       return 2;
   }
