@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "console/command_line.h"
 #include "console/console_input.h"
@@ -22,6 +23,7 @@
 #include "store/web_page_list.h"
 #if WEBPAGES_LINE_EDITING
 #include "terminal/line_editor.h"
+#include "terminal/pager.h"
 #endif
 
 namespace {
@@ -80,7 +82,18 @@ int main(int argc, char** argv) {
   }
 #endif
   std::optional<webpages::TerminalDisplay> terminal;
-  if (isatty(STDOUT_FILENO) == 1) terminal = webpages::TerminalDisplay{charset};
+  if (isatty(STDOUT_FILENO) == 1) terminal = webpages::TerminalDisplay{charset, nullptr};
+#if WEBPAGES_LINE_EDITING
+  std::optional<webpages::Pager> pager;
+  if (editor && command_line.paging) {
+    const char* const path = std::getenv("PATH");
+    const bool have_less = webpages::onPath("less", path != nullptr ? path : "/usr/bin:/bin");
+    if (auto command = webpages::pagerCommand(&std::getenv, have_less)) {
+      pager.emplace(std::move(*command), STDOUT_FILENO, charset);
+      terminal->page = [&pager](std::string_view listing) { return pager->show(listing); };
+    }
+  }
+#endif
   webpages::ConsoleOutput out(*output);
   webpages::ConsoleInput in(*input, out);
   const std::string& path = command_line.page_file;

@@ -22,6 +22,10 @@
 #include <vector>
 
 #include "program_runner.h"
+#include "string_console.h"
+#if WEBPAGES_LINE_EDITING
+#include "terminal/pager.h"
+#endif
 
 namespace webpages::testing {
 namespace {
@@ -46,6 +50,8 @@ struct TerminalOptions {
   // The program runs as a job of a shell with job control, which puts it
   // back in the foreground with fg when a line is typed after it stopped.
   bool job_control = false;
+  // PAGER for the program; unset when empty, as are WEBPAGES_PAGER and LESS.
+  std::string pager;
 };
 
 // One run of the program on a pseudo-terminal.
@@ -65,6 +71,13 @@ class Terminal {
       setenv("INPUTRC", "/dev/null", 1);
       unsetenv("LC_ALL");
       unsetenv("LC_CTYPE");
+      unsetenv("WEBPAGES_PAGER");
+      unsetenv("LESS");
+      if (options.pager.empty()) {
+        unsetenv("PAGER");
+      } else {
+        setenv("PAGER", options.pager.c_str(), 1);
+      }
       if (options.lang.empty()) {
         unsetenv("LANG");
       } else {
@@ -698,6 +711,170 @@ TEST(TerminalTest, SuspendAndResumeRedrawTheLine) {
   ASSERT_TRUE(terminal.waitFor(" is in position 0 of array.")) << terminal.screen();
   terminal.type("q\n");
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
+}
+#endif
+
+#if WEBPAGES_LINE_EDITING
+// A page file of `count` pages u0, u1, ..., and their URLs.
+std::vector<std::string> writePages(const TempDir& dir, int count, const std::string& extra = "") {
+  std::vector<std::string> urls;
+  std::string text;
+  for (int i = 0; i < count; ++i) urls.push_back("u" + std::to_string(i));
+  if (!extra.empty()) urls.back() = extra;
+  for (const std::string& url : urls) text += url + "\n";
+  dir.write("URLs", text);
+  return urls;
+}
+
+// A pager that records what it is given in the file "recorded", by running
+// `command` with its input.
+std::string recordingPager(const TempDir& dir, const std::string& command) {
+  const std::string path = dir.path() + "/pager.sh";
+  dir.write("pager.sh", "#!/bin/sh\n" + command + " > '" + dir.path() + "/recorded'\n");
+  chmod(path.c_str(), 0755);
+  return path;
+}
+
+// How a listing of the pages that writePages() made meets a terminal of 20
+// rows, with PAGER set to `pager`: typed p, then w for the page u5 (or the
+// last page), then q.
+struct PagerRun {
+  std::string screen;
+  std::string recorded;  // what the pager took, or "<missing>"
+  int status;
+};
+
+PagerRun listThroughPager(const TempDir& dir, int pages, const std::string& pager,
+                          std::vector<std::string> args = {}) {
+  TerminalOptions options;
+  options.rows = 20;
+  options.pager = pager;
+  Terminal terminal(dir.path(), std::move(args), options);
+  EXPECT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
+  terminal.type(std::to_string(pages) + "\n");
+  EXPECT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  terminal.type("p\n");
+  EXPECT_TRUE(terminal.waitFor("p\r\n")) << terminal.screen();
+  EXPECT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  terminal.type("w u4\n");
+  EXPECT_TRUE(terminal.waitFor(" is in position 4 of array.")) << terminal.screen();
+  terminal.type("q\n");
+  const int status = terminal.exitStatus();
+  expectModesAsFound(terminal.modes());
+  return PagerRun{terminal.screen(), dir.read("recorded"), status};
+}
+
+// A listing taller than the window goes to the pager, which gets exactly
+// what the terminal would have; the next command is answered as usual.
+TEST(TerminalTest, ALongListingGoesThroughThePager) {
+  TempDir dir;
+  const std::vector<std::string> urls = writePages(dir, 100, "x\x1b[6n");
+  const PagerRun run = listThroughPager(dir, 100, recordingPager(dir, "cat"));
+  std::vector<std::string> shown = urls;
+  shown.back() = "x\\033[6n";
+  EXPECT_EQ(run.recorded, listing(shown));
+  EXPECT_EQ(run.screen.find("u57\r\n"), std::string::npos) << run.screen;
+  EXPECT_EQ(run.status, 0);
+}
+
+// No pager for a listing that fits, with --no-pager, or when PAGER says
+// cat or nothing.
+TEST(TerminalTest, NoPagerWhenNoneIsWanted) {
+  const struct {
+    int pages;
+    std::vector<std::string> args;
+    std::string pager;  // "" for the recording one
+  } cases[] = {
+      {5, {}, ""},
+      {100, {"--no-pager"}, ""},
+      {100, {}, "cat"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.pages) + (c.args.empty() ? "" : " " + c.args[0]) + c.pager);
+    TempDir dir;
+    writePages(dir, c.pages);
+    const PagerRun run = listThroughPager(
+        dir, c.pages, c.pager.empty() ? recordingPager(dir, "cat") : c.pager, c.args);
+    EXPECT_EQ(run.recorded, "<missing>");
+    EXPECT_NE(run.screen.find("u" + std::to_string(c.pages - 1) +
+                              "\r\n\r\n Total:  " + std::to_string(c.pages) + " pages"),
+              std::string::npos)
+        << run.screen;
+    EXPECT_EQ(run.status, 0);
+  }
+}
+
+// A pager quit early, one that cannot start, and one that fails at once:
+// the program goes on, and a listing not shown is written directly.
+TEST(TerminalTest, PagersThatStopOrFail) {
+  const struct {
+    std::string name;
+    std::string command;  // of a recording pager, or a PAGER of its own
+    bool recording;
+    bool listed;  // the listing is on screen
+  } cases[] = {
+      {"quit after a byte", "head -c 1", true, false},
+      {"no such command", "/nonexistent", false, true},
+      {"fails at once", "false", false, true},
+  };
+  // More than a pipe holds, so that a pager quit early leaves the program
+  // writing into a pipe that no one reads.
+  constexpr int PAGES = 20000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writePages(dir, PAGES);
+    const PagerRun run =
+        listThroughPager(dir, PAGES, c.recording ? recordingPager(dir, c.command) : c.command);
+    if (c.recording) {
+      EXPECT_EQ(run.recorded, "\n");
+    }
+    EXPECT_EQ(run.screen.find("u19999\r\n\r\n Total:  20000 pages") != std::string::npos, c.listed);
+    EXPECT_EQ(run.status, 0);
+  }
+}
+
+// Through a pipe nothing is paged, whatever PAGER says.
+TEST(TerminalTest, NoPagerThroughAPipe) {
+  TempDir dir;
+  const std::vector<std::string> urls = writePages(dir, 100);
+  ProgramOptions options;
+  options.args = {"--file=URLs"};
+  setenv("WEBPAGES_PAGER", recordingPager(dir, "cat").c_str(), 1);
+  const ProgramResult result = runProgram(WEBPAGES_BINARY, dir.path(), "100 p q", options);
+  unsetenv("WEBPAGES_PAGER");
+  EXPECT_EQ(result.out, COUNT_PROMPT + pass(false) + listing(urls) + pass(false));
+  EXPECT_EQ(dir.read("recorded"), "<missing>");
+}
+
+// The real less: q after the first screen, Ctrl-C in it first, which goes
+// to less alone; then the next command, and a terminal as it was.
+TEST(TerminalTest, PagingWithLess) {
+  const char* const path = std::getenv("PATH");
+  if (!onPath("less", path != nullptr ? path : "")) GTEST_SKIP() << "less is not installed";
+  TempDir dir;
+  writePages(dir, 10000);
+  TerminalOptions options;
+  options.rows = 24;
+  options.pager = "less";
+  Terminal terminal(dir.path(), {}, options);
+  ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
+  terminal.type("10000\n");
+  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  terminal.type("p\n");
+  ASSERT_TRUE(terminal.waitFor("u20")) << terminal.screen();
+  terminal.type("\x03");  // Ctrl-C
+  usleep(100000);
+  terminal.type("q");
+  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  terminal.type("w u9999\n");
+  ASSERT_TRUE(terminal.waitFor(" is in position 9999 of array.")) << terminal.screen();
+  terminal.type("q\n");
+  EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
+  expectModesAsFound(terminal.modes());
+  EXPECT_EQ(terminal.screen().find("u9000"), std::string::npos);
+  // LESS=FRX: less leaves what it showed on the main screen.
+  EXPECT_EQ(terminal.screen().find("\x1b[?1049h"), std::string::npos);
 }
 #endif
 

@@ -21,6 +21,7 @@ constexpr std::string_view USAGE =
     "  -f, --file=FILE        seed from FILE instead of URLs in the working directory\n"
     "      --no-line-editing  read a terminal as plain lines: no editing keys,\n"
     "                         history or completion\n"
+    "      --no-pager         never show a long listing through a pager\n"
     "  -h, --help             show this help and exit\n"
     "  -V, --version          show the version and exit\n"
     "\n"
@@ -38,7 +39,9 @@ constexpr std::string_view VERSION =
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
-constexpr int NO_LINE_EDITING = 256;  // a long option with no short form
+// Long options with no short form.
+constexpr int NO_LINE_EDITING = 256;
+constexpr int NO_PAGER = 257;
 
 }  // namespace
 
@@ -50,6 +53,7 @@ CommandLine parseCommandLine(int argc, char** argv, Charset charset) {
   static constexpr option OPTIONS[] = {
       {"file", required_argument, nullptr, 'f'},
       {"no-line-editing", no_argument, nullptr, NO_LINE_EDITING},
+      {"no-pager", no_argument, nullptr, NO_PAGER},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},
       {nullptr, 0, nullptr, 0},
@@ -84,6 +88,9 @@ CommandLine parseCommandLine(int argc, char** argv, Charset charset) {
         break;
       case NO_LINE_EDITING:
         command_line.line_editing = false;
+        break;
+      case NO_PAGER:
+        command_line.paging = false;
         break;
       case 'h':
         help = true;

@@ -19,6 +19,7 @@ struct CommandLine {
   Action action = Action::RUN;
   std::string page_file;     // the file to seed from
   bool line_editing = true;  // false after --no-line-editing
+  bool paging = true;        // false after --no-pager
   std::string error;         // what was wrong, for USAGE_ERROR
 };
 

@@ -1,6 +1,7 @@
 #include "console/menu.h"
 
 #include <array>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -32,16 +33,17 @@ constexpr std::string_view TOTAL_BEFORE = "\n Total:  ";
 constexpr std::string_view TOTAL_AFTER = " pages \n";
 
 // Writes every page's URL on a line of its own, in list order, and the
-// total. At a terminal, bytes that it would act on are shown visibly.
-void printAll(const WebPageList& list, ConsoleOutput& out,
-              const std::optional<TerminalDisplay>& terminal) {
+// total, to `out`: ConsoleOutput or, when the listing goes to a pager, a
+// string.
+template <typename Writer>
+void writeListing(const WebPageList& list, Writer& out, const std::optional<Charset>& visible) {
   out.write(LISTING_START);
-  if (terminal) {
+  if (visible) {
     std::string shown;
     list.forEach([&](const WebPage& page) {
-      if (needsEscape(page.url(), terminal->charset)) {
+      if (needsEscape(page.url(), *visible)) {
         shown.clear();
-        appendVisible(shown, page.url(), terminal->charset);
+        appendVisible(shown, page.url(), *visible);
         WebPage(shown).print(out);
       } else {
         page.print(out);
@@ -53,6 +55,38 @@ void printAll(const WebPageList& list, ConsoleOutput& out,
   out.write(TOTAL_BEFORE);
   out.writeNumber(list.count());
   out.write(TOTAL_AFTER);
+}
+
+// Collects a listing for a pager.
+struct StringWriter {
+  std::string text;
+  void write(std::string_view part) { text.append(part); }
+  void writeNumber(std::int32_t value) { text.append(std::to_string(value)); }
+};
+
+// The listing of p. At a terminal, bytes that it would act on are shown
+// visibly, and a long listing may go through a pager.
+void printAll(const WebPageList& list, ConsoleOutput& out,
+              const std::optional<TerminalDisplay>& terminal) {
+  if (!terminal) {
+    writeListing(list, out, std::nullopt);
+    return;
+  }
+  if (terminal->page) {
+    StringWriter listing;
+    try {
+      writeListing(list, listing, terminal->charset);
+    } catch (const std::bad_alloc&) {
+      // No room for a copy for the pager; the terminal takes it directly.
+      writeListing(list, out, terminal->charset);
+      return;
+    }
+    out.flush();
+    if (out.failed() || terminal->page(listing.text)) return;
+    out.write(listing.text);
+    return;
+  }
+  writeListing(list, out, terminal->charset);
 }
 
 void insert(WebPageList& list, std::string_view url, ConsoleOutput& out) {

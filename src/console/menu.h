@@ -2,6 +2,7 @@
 #ifndef WEBPAGES_CONSOLE_MENU_H_
 #define WEBPAGES_CONSOLE_MENU_H_
 
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -25,6 +26,10 @@ struct TerminalDisplay {
   // Bytes of the listing that a terminal would act on are shown as
   // appendVisible() shows them, for this character set.
   Charset charset;
+  // When set, the whole listing of p is handed to it, after the output so
+  // far has been flushed; it returns true if it showed the listing (through
+  // a pager), and false if the menu must write it as usual.
+  std::function<bool(std::string_view listing)> page;
 };
 
 // Runs the menu: writes its prompt, reads a one-letter command (and a URL
