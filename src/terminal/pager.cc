@@ -66,7 +66,8 @@ bool onPath(std::string_view name, std::string_view path) {
     const std::string file =
         (directory.empty() ? std::string(".") : std::string(directory)) + "/" + std::string(name);
     struct stat info {};
-    if (stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(file.c_str(), X_OK) == 0) {
+    if (stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        access(file.c_str(), X_OK) == 0) {
       return true;
     }
     if (colon == std::string_view::npos) return false;
