@@ -68,25 +68,22 @@ struct StringWriter {
 // visibly, and a long listing may go through a pager.
 void printAll(const WebPageList& list, ConsoleOutput& out,
               const std::optional<TerminalDisplay>& terminal) {
-  if (!terminal) {
-    writeListing(list, out, std::nullopt);
-    return;
-  }
-  if (terminal->page) {
+  const std::optional<Charset> visible =
+      terminal ? std::optional<Charset>(terminal->charset) : std::nullopt;
+  if (terminal && terminal->page) {
     StringWriter listing;
     try {
-      writeListing(list, listing, terminal->charset);
+      writeListing(list, listing, visible);
     } catch (const std::bad_alloc&) {
       // No room for a copy for the pager; the terminal takes it directly.
-      writeListing(list, out, terminal->charset);
+      writeListing(list, out, visible);
       return;
     }
     out.flush();
-    if (out.failed() || terminal->page(listing.text)) return;
-    out.write(listing.text);
+    if (!out.failed() && !terminal->page(listing.text)) out.write(listing.text);
     return;
   }
-  writeListing(list, out, terminal->charset);
+  writeListing(list, out, visible);
 }
 
 void insert(WebPageList& list, std::string_view url, ConsoleOutput& out) {

@@ -36,6 +36,13 @@ Charset localeCharset() {
                                                                   : Charset::SINGLE_BYTE;
 }
 
+std::size_t columnsOf(std::string_view text, Charset charset) {
+  if (charset == Charset::SINGLE_BYTE) return text.size();
+  std::size_t columns = 0;
+  for (const char c : text) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return columns;
+}
+
 bool needsEscape(std::string_view text, Charset charset) {
   for (std::size_t at = 0; at < text.size(); ++at) {
     if (text[at] == '\\' || controlAt(text, at, charset) != 0) return true;

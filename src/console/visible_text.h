@@ -3,6 +3,7 @@
 #ifndef WEBPAGES_CONSOLE_VISIBLE_TEXT_H_
 #define WEBPAGES_CONSOLE_VISIBLE_TEXT_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,11 @@ enum class Charset {
 
 // The character set of the current LC_CTYPE locale.
 Charset localeCharset();
+
+// The columns that `text`, holding no line end, takes on a terminal: one
+// per byte in a single-byte charset, one per character (counted at its
+// first byte) in UTF-8.
+std::size_t columnsOf(std::string_view text, Charset charset);
 
 // Whether `text` holds a byte that appendVisible() would change.
 bool needsEscape(std::string_view text, Charset charset);

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -78,7 +77,11 @@ std::unique_ptr<LineEditor> LineEditor::open(const WebPageList& list, int termin
 }
 
 LineEditor::LineEditor(OpenKey /*key*/, const WebPageList& list, int terminal)
-    : list_(&list), terminal_(terminal), output_(terminal), plain_input_(STDIN_FILENO) {
+    : list_(&list),
+      terminal_(terminal),
+      charset_(localeCharset()),
+      output_(terminal),
+      plain_input_(STDIN_FILENO) {
   assert(active_editor == nullptr);
   active_editor = this;
   rl_readline_name = "webpages";
@@ -103,7 +106,7 @@ LineEditor::LineEditor(OpenKey /*key*/, const WebPageList& list, int terminal)
   rl_initialize();
   // In a UTF-8 locale readline drops bytes that do not form a character;
   // every byte typed must reach the program as it was typed.
-  if (MB_CUR_MAX > 1) {
+  if (charset_ == Charset::UTF8) {
     for (int byte = 0x80; byte <= 0xFF; ++byte) {
       rl_bind_key_in_map(byte, &LineEditor::insertBytes, emacs_standard_keymap);
       rl_bind_key_in_map(byte, &LineEditor::insertBytes, vi_insertion_keymap);
@@ -129,14 +132,15 @@ LineEditor::~LineEditor() {
 
 std::streamsize LineEditor::xsgetn(char* bytes, std::streamsize size) {
   if (next_ == line_.size()) {
-    if (windowTooSmall()) {
+    const std::optional<winsize> window = windowSize();
+    if (window && window->ws_row == 1) {
       if (!output_.release()) return 0;
       const std::streamsize got = plain_input_.sgetn(bytes, size);
       output_.startLine();
       if (plain_input_.error() != 0) setError(plain_input_.error());
       return got;
     }
-    if (!readLine()) return 0;
+    if (!readLine(window)) return 0;
   }
   const std::size_t given = std::min(line_.size() - next_, static_cast<std::size_t>(size));
   line_.copy(bytes, given, next_);
@@ -144,17 +148,17 @@ std::streamsize LineEditor::xsgetn(char* bytes, std::streamsize size) {
   return static_cast<std::streamsize>(given);
 }
 
-bool LineEditor::windowTooSmall() const {
+std::optional<winsize> LineEditor::windowSize() const {
   winsize size{};
-  return ioctl(terminal_, TIOCGWINSZ, &size) == 0 && size.ws_row == 1;
+  if (ioctl(terminal_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return std::nullopt;
+  return size;
 }
 
-bool LineEditor::readLine() {
+bool LineEditor::readLine(const std::optional<winsize>& window) {
   if (output_.wroteSinceRead()) prompt_ = output_.held();
   // readline learns of resizes from this editor alone (see redrawResized)
   // and may not know the window's size of now.
-  winsize size{};
-  if (ioctl(terminal_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) fitScreen(size);
+  if (window) fitScreen(*window);
   key_error_ = 0;
   const std::unique_ptr<char, decltype(&std::free)> line(readline(prompt_.c_str()), &std::free);
   output_.startLine();
@@ -224,24 +228,23 @@ int LineEditor::afterSignal() {
 }
 
 void LineEditor::redrawResized() {
-  winsize size{};
-  if (ioctl(terminal_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) {
+  const std::optional<winsize> window = windowSize();
+  if (!window) {
     rl_resize_terminal();
     return;
   }
   // A terminal that rewraps its lines to the new width has moved the start
   // of the prompt to where the prompt and the line up to the cursor,
   // wrapped at the new width, put it; readline would draw from where it
-  // was before, leaving a copy of the prompt's first rows above. Only
-  // bytes that begin a character take a column.
-  const std::string_view before(rl_line_buffer, static_cast<std::size_t>(rl_point));
-  std::size_t columns = prompt_.size();
-  for (const char c : before) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  // was before, leaving a copy of the prompt's first rows above.
+  const std::size_t columns =
+      columnsOf(prompt_, charset_) +
+      columnsOf(std::string_view(rl_line_buffer, static_cast<std::size_t>(rl_point)), charset_);
   const char* const up = rl_get_termcap("up");
   std::string moves = "\r";
-  for (std::size_t row = columns / size.ws_col; row > 0 && up != nullptr; --row) moves += up;
+  for (std::size_t row = columns / window->ws_col; row > 0 && up != nullptr; --row) moves += up;
   if (!output_.writeThrough(moves)) return;
-  fitScreen(size);
+  fitScreen(*window);
   rl_set_prompt(prompt_.c_str());
   rl_forced_update_display();
 }
@@ -261,9 +264,7 @@ bool LineEditor::PromptHoldingOutput::writeThrough(std::string_view text) {
 }
 
 bool LineEditor::PromptHoldingOutput::release() {
-  if (held_.empty()) return true;
-  const auto size = static_cast<std::streamsize>(held_.size());
-  const bool written = FdOutput::xsputn(held_.data(), size) == size;
+  const bool written = writeThrough(held_);
   held_.clear();
   return written;
 }
@@ -274,17 +275,14 @@ std::streamsize LineEditor::PromptHoldingOutput::xsputn(const char* bytes, std::
   wrote_ = true;
   const std::size_t end = text.rfind('\n');
   if (end != std::string_view::npos) {
-    if (!release()) return 0;
-    const auto through_end = static_cast<std::streamsize>(end + 1);
-    if (FdOutput::xsputn(bytes, through_end) != through_end) return 0;
+    if (!release() || !writeThrough(text.substr(0, end + 1))) return 0;
     held_.assign(text.substr(end + 1));
   } else {
     held_.append(text);
   }
   if (held_.size() > LONGEST_PROMPT) {
     const std::size_t excess = held_.size() - LONGEST_PROMPT;
-    const auto put = static_cast<std::streamsize>(excess);
-    if (FdOutput::xsputn(held_.data(), put) != put) return 0;
+    if (!writeThrough(std::string_view(held_).substr(0, excess))) return 0;
     held_.erase(0, excess);
   }
   return size;

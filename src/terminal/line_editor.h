@@ -14,6 +14,7 @@
 
 #include "console/fd_streams.h"
 #include "console/input_source.h"
+#include "console/visible_text.h"
 #include "store/web_page_list.h"
 #include "terminal/terminal_signals.h"
 
@@ -88,12 +89,12 @@ class LineEditor : public InputSource {
     bool wrote_ = false;
   };
 
-  // Reads the next line into line_. Returns false at the end of input or
-  // after a failed read.
-  bool readLine();
+  // Reads the next line into line_, in a window of size `window` when it
+  // is known. Returns false at the end of input or after a failed read.
+  bool readLine(const std::optional<winsize>& window);
 
-  // Whether the window is known to have fewer rows than readline needs.
-  bool windowTooSmall() const;
+  // The window's size, or std::nullopt when the terminal does not tell.
+  std::optional<winsize> windowSize() const;
 
   static char** complete(const char* text, int start, int end);
   static int getKey(FILE* stream);
@@ -108,6 +109,7 @@ class LineEditor : public InputSource {
 
   const WebPageList* list_;
   int terminal_;
+  Charset charset_;  // the locale's, for the columns text takes
   PromptHoldingOutput output_;
   FdInput plain_input_;           // standard input, for lines read in line mode
   std::string prompt_;            // the prompt of the last line read

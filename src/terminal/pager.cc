@@ -13,6 +13,8 @@
 #include <cstring>
 #include <utility>
 
+#include "console/fd_streams.h"
+
 namespace webpages {
 
 namespace {
@@ -34,17 +36,6 @@ class SignalDisposition {
   int signal_;
   struct sigaction previous_ = {};
 };
-
-// Writes all of `text` to `fd`. Returns false if the reader went away.
-bool writeAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t put = write(fd, text.data(), text.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(put));
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -77,20 +68,13 @@ bool onPath(std::string_view name, std::string_view path) {
 
 std::size_t wrappedRows(std::string_view text, std::size_t columns, Charset charset) {
   std::size_t rows = 0;
-  std::size_t width = 0;
-  bool in_line = false;
-  for (const char c : text) {
-    if (c == '\n') {
-      rows += width == 0 ? 1 : (width + columns - 1) / columns;
-      width = 0;
-      in_line = false;
-      continue;
-    }
-    in_line = true;
-    // A UTF-8 character takes one column, counted at its first byte.
-    if (charset == Charset::SINGLE_BYTE || (static_cast<unsigned char>(c) & 0xC0) != 0x80) ++width;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::size_t width = columnsOf(text.substr(0, end), charset);
+    rows += width == 0 ? 1 : (width + columns - 1) / columns;
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
   }
-  if (in_line) rows += width == 0 ? 1 : (width + columns - 1) / columns;
   return rows;
 }
 
@@ -116,8 +100,11 @@ bool runPager(const std::string& command, std::string_view text, int terminal) {
     close(pipe_ends[1]);
     return false;
   }
-  // A pager quit early stops reading; the rest of the text is not wanted.
-  static_cast<void>(writeAll(pipe_ends[1], text));
+  {
+    // A pager quit early stops reading; the rest of the text is not wanted.
+    FdOutput to_pager(pipe_ends[1]);
+    static_cast<void>(to_pager.sputn(text.data(), static_cast<std::streamsize>(text.size())));
+  }
   close(pipe_ends[1]);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
