@@ -3,23 +3,59 @@
 #include <langinfo.h>
 
 #include <cstring>
+#include <cwchar>
 
 namespace webpages {
 
 namespace {
 
-// The bytes of the control character that starts at text[at], or 0 when
-// none does.
-std::size_t controlAt(std::string_view text, std::size_t at, Charset charset) {
-  const auto c = static_cast<unsigned char>(text[at]);
-  if (c < 0x20 || c == 0x7F) return 1;
-  if (charset == Charset::SINGLE_BYTE) return c >= 0x80 && c <= 0x9F ? 1 : 0;
-  // U+0080 to U+009F are C2 80 to C2 9F.
-  if (c == 0xC2 && at + 1 < text.size()) {
-    const auto next = static_cast<unsigned char>(text[at + 1]);
-    if (next >= 0x80 && next <= 0x9F) return 2;
+// One character of a text, as the visible form treats it.
+struct Piece {
+  std::size_t length;  // its bytes
+  bool escaped;        // shown as \ooo, byte by byte
+  int columns;         // on a terminal, when shown as it is
+};
+
+// The code point of the valid UTF-8 sequence of `length` bytes at `bytes`.
+char32_t decodeUtf8(const unsigned char* bytes, int length) {
+  static constexpr unsigned char LEAD_BITS[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t code = bytes[0] & LEAD_BITS[length];
+  for (int i = 1; i < length; ++i) code = (code << 6) | (bytes[i] & 0x3F);
+  return code;
+}
+
+// The characters that a terminal may draw as nothing, or that reorder the
+// text around them.
+bool hidesOrReorders(char32_t code) {
+  return (code >= 0x200B && code <= 0x200F) || (code >= 0x2028 && code <= 0x202E) ||
+         (code >= 0x2066 && code <= 0x2069) || code == 0xFEFF;
+}
+
+bool isControl(char32_t code) { return code < 0x20 || (code >= 0x7F && code <= 0x9F); }
+
+// The columns of a valid character that is no control.
+int widthOf(char32_t code) {
+  if (code < 0x80) return 1;
+  const int width = wcwidth(static_cast<wchar_t>(code));
+  return width < 0 ? 1 : width;
+}
+
+Piece pieceAt(std::string_view text, std::size_t at, Charset charset) {
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data()) + at;
+  // A blank at either end would not be seen.
+  if (bytes[0] == ' ' && (at == 0 || at + 1 == text.size())) return {1, true, 4};
+  if (charset == Charset::SINGLE_BYTE || bytes[0] < 0x80) {
+    const bool escaped = isControl(bytes[0]);
+    return {1, escaped, escaped ? 4 : 1};
   }
-  return 0;
+  const int length = utf8SequenceLength(bytes[0]);
+  if (length == 0 || static_cast<std::size_t>(length) > text.size() - at) return {1, true, 4};
+  for (int i = 1; i < length; ++i) {
+    if (!utf8Continues(bytes[0], i, bytes[i])) return {1, true, 4};
+  }
+  const char32_t code = decodeUtf8(bytes, length);
+  const bool escaped = isControl(code) || hidesOrReorders(code);
+  return {static_cast<std::size_t>(length), escaped, escaped ? 4 * length : widthOf(code)};
 }
 
 void appendOctal(std::string& out, unsigned char c) {
@@ -36,36 +72,88 @@ Charset localeCharset() {
                                                                   : Charset::SINGLE_BYTE;
 }
 
+int utf8SequenceLength(int lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+bool utf8Continues(int lead, int index, int byte) {
+  int low = 0x80;
+  int high = 0xBF;
+  if (index == 1) {
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  }
+  return byte >= low && byte <= high;
+}
+
 std::size_t columnsOf(std::string_view text, Charset charset) {
   if (charset == Charset::SINGLE_BYTE) return text.size();
   std::size_t columns = 0;
-  for (const char c : text) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data()) + at;
+    const int length = utf8SequenceLength(bytes[0]);
+    bool valid = length > 0 && static_cast<std::size_t>(length) <= text.size() - at;
+    for (int i = 1; valid && i < length; ++i) valid = utf8Continues(bytes[0], i, bytes[i]);
+    if (!valid) {
+      ++columns;
+      ++at;
+      continue;
+    }
+    const char32_t code = decodeUtf8(bytes, length);
+    columns += isControl(code) ? 1 : static_cast<std::size_t>(widthOf(code));
+    at += static_cast<std::size_t>(length);
+  }
   return columns;
 }
 
 bool needsEscape(std::string_view text, Charset charset) {
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    if (text[at] == '\\' || controlAt(text, at, charset) != 0) return true;
+  for (std::size_t at = 0; at < text.size();) {
+    const Piece piece = pieceAt(text, at, charset);
+    if (piece.escaped || text[at] == '\\') return true;
+    at += piece.length;
   }
   return false;
 }
 
+bool showsAsIs(std::string_view text, Charset charset) {
+  for (std::size_t at = 0; at < text.size();) {
+    const Piece piece = pieceAt(text, at, charset);
+    if (piece.escaped) return false;
+    at += piece.length;
+  }
+  return true;
+}
+
 void appendVisible(std::string& out, std::string_view text, Charset charset) {
   for (std::size_t at = 0; at < text.size();) {
+    const Piece piece = pieceAt(text, at, charset);
     if (text[at] == '\\') {
       out.append("\\\\");
-      ++at;
-      continue;
+    } else if (piece.escaped) {
+      for (std::size_t i = 0; i < piece.length; ++i) {
+        appendOctal(out, static_cast<unsigned char>(text[at + i]));
+      }
+    } else {
+      out.append(text, at, piece.length);
     }
-    const std::size_t control = controlAt(text, at, charset);
-    if (control == 0) {
-      out.push_back(text[at++]);
-      continue;
-    }
-    for (const std::size_t end = at + control; at < end; ++at) {
-      appendOctal(out, static_cast<unsigned char>(text[at]));
-    }
+    at += piece.length;
   }
+}
+
+std::size_t visibleColumns(std::string_view text, Charset charset) {
+  std::size_t columns = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const Piece piece = pieceAt(text, at, charset);
+    columns += text[at] == '\\' ? 2 : static_cast<std::size_t>(piece.columns);
+    at += piece.length;
+  }
+  return columns;
 }
 
 std::string quoted(std::string_view name, Charset charset) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 
 namespace webpages {
@@ -16,19 +17,44 @@ TEST(VisibleTextTest, ShowsWhatATerminalActsOn) {
       {"https://a.example/", Charset::SINGLE_BYTE, "https://a.example/"},
       {"", Charset::SINGLE_BYTE, ""},
       {"a\x1b[6n", Charset::SINGLE_BYTE, "a\\033[6n"},
+      {"\x1b[31mred", Charset::SINGLE_BYTE, "\\033[31mred"},  // the first byte
       {"\x01\t\n\r\x1f\x7f", Charset::SINGLE_BYTE, R"(\001\011\012\015\037\177)"},
       {"a\\b", Charset::SINGLE_BYTE, "a\\\\b"},  // a backslash, so that \033 is unambiguous
       {"\x80\x9b\x9f\xa0\xff", Charset::SINGLE_BYTE, "\\200\\233\\237\xa0\xff"},
       {"\xc2\x9b", Charset::SINGLE_BYTE, "\xc2\\233"},
       {"\xc2\x80\xc2\x9f\xc2\xa0", Charset::UTF8, "\\302\\200\\302\\237\xc2\xa0"},
-      {"\x9b\xc2", Charset::UTF8, "\x9b\xc2"},  // not UTF-8, and no control either
       {"caf\xc3\xa9\x1b", Charset::UTF8, "caf\xc3\xa9\\033"},
+      {"\xe4\xb8\xad", Charset::UTF8, "\xe4\xb8\xad"},  // a wide character
+      // Bytes that form no character in UTF-8.
+      {"\x9b\xc2", Charset::UTF8, "\\233\\302"},
+      {"a\xff\xfe", Charset::UTF8, "a\\377\\376"},
+      {"\xc0\x9b", Charset::UTF8, "\\300\\233"},          // overlong
+      {"\xed\xa0\x80", Charset::UTF8, "\\355\\240\\200"},  // a surrogate
+      {"x\xe4\xb8", Charset::UTF8, "x\\344\\270"},         // cut short
+      {"\xe4\xb8x", Charset::UTF8, "\\344\\270x"},
+      // Characters that hide text or reorder it.
+      {"a\xe2\x80\xae" "b", Charset::UTF8, "a\\342\\200\\256b"},  // U+202E
+      {"a\xe2\x80\x8b" "b", Charset::UTF8, "a\\342\\200\\213b"},  // U+200B
+      {"a\xe2\x80\xa8" "b", Charset::UTF8, "a\\342\\200\\250b"},  // U+2028
+      {"\xe2\x81\xa6", Charset::UTF8, "\\342\\201\\246"},          // U+2066
+      {"\xef\xbb\xbf" "a", Charset::UTF8, "\\357\\273\\277a"},     // U+FEFF
+      {"\xe2\x80\xae", Charset::SINGLE_BYTE, "\xe2\\200\xae"},    // bytes, not U+202E
+      // Blanks at either end, and only there.
+      {"https://a/ ", Charset::UTF8, "https://a/\\040"},
+      {" https://a/", Charset::SINGLE_BYTE, "\\040https://a/"},
+      {"  a b  ", Charset::SINGLE_BYTE, "\\040 a b \\040"},
+      {" ", Charset::UTF8, "\\040"},
   };
   for (const auto& c : cases) {
     std::string shown = "<";
     appendVisible(shown, c.text, c.charset);
     EXPECT_EQ(shown, "<" + c.shown) << c.shown;
     EXPECT_EQ(needsEscape(c.text, c.charset), c.text != c.shown) << c.shown;
+    EXPECT_EQ(showsAsIs(c.text, c.charset), c.shown.find("\\0") == std::string::npos &&
+                                                c.shown.find("\\1") == std::string::npos &&
+                                                c.shown.find("\\2") == std::string::npos &&
+                                                c.shown.find("\\3") == std::string::npos)
+        << c.shown;
   }
 }
 
@@ -42,6 +68,53 @@ TEST(VisibleTextTest, QuotesNamesOnOneLine) {
       {"a\nb", "'a\\012b'"}, {"a b/\x1b]0;x\x07", "'a b/\\033]0;x\\007'"},
   };
   for (const auto& c : cases) EXPECT_EQ(quoted(c.name, Charset::UTF8), c.quoted) << c.quoted;
+}
+
+// Sets the LC_CTYPE locale for one test, and puts the old one back.
+class CtypeLocale {
+ public:
+  explicit CtypeLocale(const char* name) : old_(std::setlocale(LC_CTYPE, nullptr)) {
+    loaded_ = std::setlocale(LC_CTYPE, name) != nullptr;
+  }
+  ~CtypeLocale() { std::setlocale(LC_CTYPE, old_.c_str()); }
+  CtypeLocale(const CtypeLocale&) = delete;
+  CtypeLocale& operator=(const CtypeLocale&) = delete;
+  bool loaded() const { return loaded_; }
+
+ private:
+  std::string old_;
+  bool loaded_ = false;
+};
+
+TEST(VisibleTextTest, CountsColumnsAsATerminalShowsThem) {
+  const CtypeLocale locale("C.UTF-8");
+  if (!locale.loaded()) GTEST_SKIP() << "the locale C.UTF-8 is missing here";
+  const struct {
+    std::string text;
+    Charset charset;
+    std::size_t columns;  // of the text as it is
+    std::size_t visible;  // of its visible form
+  } cases[] = {
+      {"", Charset::UTF8, 0, 0},
+      {"abc", Charset::UTF8, 3, 3},
+      {"caf\xc3\xa9", Charset::UTF8, 4, 4},
+      {"caf\xc3\xa9", Charset::SINGLE_BYTE, 5, 5},
+      {"\xe4\xb8\xad\xe6\x96\x87", Charset::UTF8, 4, 4},  // two wide characters
+      {"a\x1b", Charset::UTF8, 2, 5},
+      {"a\x9b", Charset::UTF8, 2, 5},
+      {"\xc2\x9b", Charset::UTF8, 1, 8},
+      {"a\\b", Charset::UTF8, 3, 4},
+      {" a ", Charset::SINGLE_BYTE, 3, 9},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(columnsOf(c.text, c.charset), c.columns) << c.text;
+    EXPECT_EQ(visibleColumns(c.text, c.charset), c.visible) << c.text;
+    if (c.charset == Charset::UTF8) {
+      std::string shown;
+      appendVisible(shown, c.text, c.charset);
+      EXPECT_EQ(columnsOf(shown, c.charset), c.visible) << c.text;
+    }
+  }
 }
 
 }  // namespace

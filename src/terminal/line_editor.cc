@@ -44,30 +44,6 @@ bool terminalKnown() {
                      [](const char* capability) { return rl_get_termcap(capability) != nullptr; });
 }
 
-// The length of the UTF-8 sequence that `lead` begins, or 0 when no valid
-// sequence begins with it.
-int sequenceLength(int lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
-// Whether `byte` may follow `lead` at place `index` (1 for the byte after
-// the lead) of a valid UTF-8 sequence: no overlong forms, no surrogates,
-// nothing above U+10FFFF.
-bool continues(int lead, int index, int byte) {
-  int low = 0x80;
-  int high = 0xBF;
-  if (index == 1) {
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  }
-  return byte >= low && byte <= high;
-}
-
 }  // namespace
 
 std::unique_ptr<LineEditor> LineEditor::open(const WebPageList& list, int terminal) {
@@ -204,11 +180,11 @@ int LineEditor::insertBytes(int /*count*/, int key) {
   // A whole character goes in as one, so that it edits as one; bytes that
   // form none go in one by one, as they came.
   char bytes[5] = {static_cast<char>(key)};
-  const int length = sequenceLength(key);
+  const int length = utf8SequenceLength(key);
   int taken = 1;
   while (taken < length) {
     const int next = rl_read_key();
-    if (next < 0 || !continues(key, taken, next)) {
+    if (next < 0 || !utf8Continues(key, taken, next)) {
       if (next >= 0) rl_execute_next(next);
       break;
     }
