@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   std::size_t candidates = 0;
   for (int run = 0; run < 9; ++run) {
     const auto start = std::chrono::steady_clock::now();
-    char** const matches = webpages::completionMatches(list, "", argv[2]);
+    char** const matches = webpages::completionMatches(list, "", argv[2], webpages::Charset::UTF8);
     const auto end = std::chrono::steady_clock::now();
     times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
     candidates = 0;

@@ -657,6 +657,47 @@ TEST(TerminalTest, TheSecondTabListsTheMatches) {
   EXPECT_EQ(terminal.exitStatus(), 0);
 }
 
+// Tab never puts a stored byte that a terminal acts on on screen: not in
+// its list of matches, not in the completed line, and not when Up recalls
+// that line.
+TEST(TerminalTest, TabShowsNoStoredControlBytes) {
+  for (const char* lang : {"", "C.UTF-8"}) {
+    SCOPED_TRACE(*lang == '\0' ? "C" : lang);
+    if (!localeExists(lang)) continue;
+    TempDir dir;
+    dir.write("URLs",
+              "b\x9b"
+              "6nx\nb\xc2\x9b"
+              "5nx\nb\x1b[6nx\nbsafe\n");
+    TerminalOptions options;
+    options.lang = lang;
+    Terminal terminal(dir.path(), {}, options);
+    ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
+    terminal.type("4\n");
+    ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+    terminal.type("m b\t\t");
+    ASSERT_TRUE(terminal.waitFor("bsafe")) << terminal.screen();
+    terminal.type("\n");
+    ASSERT_TRUE(terminal.waitFor("Yes, it has been seen.")) << terminal.screen();
+    ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+    terminal.type("\x1b[A");  // Up
+    ASSERT_TRUE(terminal.waitFor("m bsafe")) << terminal.screen();
+    terminal.type("\n");
+    ASSERT_TRUE(terminal.waitFor("Yes, it has been seen.")) << terminal.screen();
+    terminal.type("q\n");
+    EXPECT_EQ(terminal.exitStatus(), 0);
+    const std::string& screen = terminal.screen();
+    EXPECT_EQ(std::count_if(screen.begin(), screen.end(),
+                            [](char c) {
+                              const auto byte = static_cast<unsigned char>(c);
+                              return byte >= 0x80 && byte <= 0x9F;
+                            }),
+              0)
+        << screen;
+    EXPECT_EQ(screen.find("\x1b[6n"), std::string::npos) << screen;
+  }
+}
+
 // In a UTF-8 locale every byte typed reaches the program as it was typed,
 // and a whole character still edits as one.
 TEST(TerminalTest, BytesThatAreNotUtf8AreKept) {

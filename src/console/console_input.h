@@ -17,6 +17,11 @@ namespace webpages {
 // feed and carriage return.
 constexpr bool isWhiteSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+// True for the menu commands that take a URL word: i, d, m and w.
+constexpr bool takesUrl(int command) {
+  return command == 'i' || command == 'd' || command == 'm' || command == 'w';
+}
+
 // Reads bytes from an input source into a block buffer of its own. Before
 // each read of the source, which may wait, it flushes `out`, so every prompt
 // is on screen before the program waits, while buffered input costs no
@@ -49,6 +54,9 @@ class ConsoleInput {
     if (c != END) ++next_;
     return c;
   }
+
+  // Tells the source what the reads that follow are for.
+  void await(Awaiting what) { in_->await(what); }
 
   // Skips white space, then takes and returns the next byte, or END.
   int readCommand();

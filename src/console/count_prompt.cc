@@ -11,6 +11,7 @@ std::optional<std::int32_t> promptPageCount(ConsoleInput& in, ConsoleOutput& out
     out.write("\n How many web pages do you want to initialize?  (max:  ");
     out.writeNumber(MAX_PAGES);
     out.write(" )  ");
+    in.await(Awaiting::COUNT);
     const WholeNumber answer = readWholeNumber(in);
     switch (answer.kind) {
       case WholeNumber::Kind::NUMBER:

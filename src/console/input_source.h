@@ -6,6 +6,13 @@
 
 namespace webpages {
 
+// What the console reads next, for a source that helps the person type it.
+enum class Awaiting {
+  COUNT,    // the number of pages, at the start-up prompt
+  COMMAND,  // a menu command, and whatever follows it on the line
+  URL,      // the URL of the command just read
+};
+
 // A stream buffer whose sgetn() gives what one read of its device gives:
 // it waits for the first byte, but not for more. sgetn() returns 0 at the
 // end of input and when a read fails; error() tells the two apart. The
@@ -17,11 +24,16 @@ class InputSource : public std::streambuf {
   // The errno value of the read that failed, or 0 while none has.
   int error() const { return error_; }
 
+  // What the next read is for; COUNT until the reader says otherwise.
+  Awaiting awaiting() const { return awaiting_; }
+  void await(Awaiting what) { awaiting_ = what; }
+
  protected:
   void setError(int error) { error_ = error; }
 
  private:
   int error_ = 0;
+  Awaiting awaiting_ = Awaiting::COUNT;
 };
 
 }  // namespace webpages

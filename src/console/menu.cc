@@ -15,6 +15,7 @@ namespace {
 constexpr std::string_view MENU_PROMPT =
     "\n Enter your choice: (i)nsert, (d)elete, (m)ember, (w)here, (s)ort, "
     "(p)rint all pages , (q)uit:  ";
+constexpr std::string_view URL_PROMPT = "Please enter a URL:    ";
 constexpr std::string_view SEEN = "\n Yes, it has been seen.\n";
 constexpr std::string_view NOT_SEEN = "\n No, it has not been seen.\n";
 constexpr std::string_view POSITION_BEFORE = " is in position ";
@@ -177,6 +178,7 @@ void runMenu(ConsoleInput& in, ConsoleOutput& out, WebPageList& list,
   while (!out.failed()) {
     if (answerBufferedQueries(in, out, list)) continue;
     out.write(MENU_PROMPT);
+    in.await(Awaiting::COMMAND);
     const int command = in.readCommand();
     if (command == ConsoleInput::END) {
       writeEndOfInput(in, out);
@@ -185,6 +187,7 @@ void runMenu(ConsoleInput& in, ConsoleOutput& out, WebPageList& list,
     std::size_t url_length = 0;
     if (takesUrl(command)) {
       out.write(URL_PROMPT);
+      in.await(Awaiting::URL);
       const auto word = in.readWord(url_buffer.data(), MAX_URL_LENGTH);
       if (!word) {
         writeEndOfInput(in, out);

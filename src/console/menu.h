@@ -13,14 +13,6 @@
 
 namespace webpages {
 
-// What the menu writes before it reads the URL of i, d, m or w.
-constexpr std::string_view URL_PROMPT = "Please enter a URL:    ";
-
-// True for the commands that take a URL word: i, d, m and w.
-constexpr bool takesUrl(int command) {
-  return command == 'i' || command == 'd' || command == 'm' || command == 'w';
-}
-
 // How the menu shows stored URLs when its output is a terminal.
 struct TerminalDisplay {
   // Bytes of the listing that a terminal would act on are shown as

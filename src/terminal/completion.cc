@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "console/console_input.h"
-#include "console/menu.h"
 
 namespace webpages {
 
@@ -29,7 +28,8 @@ void freeMatches(char** matches, std::size_t count) {
 
 // The URLs that completionMatches() offers, sorted and distinct. The views
 // are valid until `list` next changes.
-std::vector<std::string_view> urlsStartingWith(const WebPageList& list, std::string_view prefix) {
+std::vector<std::string_view> urlsStartingWith(const WebPageList& list, std::string_view prefix,
+                                              Charset charset) {
   std::vector<std::string_view> urls;
   // A URL that is empty or holds white space could never be read back as
   // one word, so it is never offered.
@@ -37,7 +37,8 @@ std::vector<std::string_view> urlsStartingWith(const WebPageList& list, std::str
     const std::string_view url = page.url();
     if (url.compare(0, prefix.size(), prefix) == 0 && !url.empty() &&
         std::none_of(url.begin(), url.end(),
-                     [](char c) { return isWhiteSpace(static_cast<unsigned char>(c)); })) {
+                     [](char c) { return isWhiteSpace(static_cast<unsigned char>(c)); }) &&
+        showsAsIs(url, charset)) {
       urls.push_back(url);
     }
   });
@@ -48,9 +49,8 @@ std::vector<std::string_view> urlsStartingWith(const WebPageList& list, std::str
 
 }  // namespace
 
-std::optional<std::size_t> urlWordStart(std::string_view prompt, std::string_view line) {
-  bool url_next = prompt.size() >= URL_PROMPT.size() &&
-                  prompt.substr(prompt.size() - URL_PROMPT.size()) == URL_PROMPT;
+std::optional<std::size_t> urlWordStart(Awaiting awaiting, std::string_view line) {
+  bool url_next = awaiting == Awaiting::URL;
   std::size_t at = 0;
   while (at < line.size()) {
     if (isWhiteSpace(static_cast<unsigned char>(line[at]))) {
@@ -68,10 +68,11 @@ std::optional<std::size_t> urlWordStart(std::string_view prompt, std::string_vie
   return std::nullopt;
 }
 
-char** completionMatches(const WebPageList& list, std::string_view lead, std::string_view prefix) {
+char** completionMatches(const WebPageList& list, std::string_view lead, std::string_view prefix,
+                         Charset charset) {
   std::vector<std::string_view> urls;
   try {
-    urls = urlsStartingWith(list, prefix);
+    urls = urlsStartingWith(list, prefix, charset);
   } catch (const std::bad_alloc&) {
     return nullptr;
   }

@@ -6,29 +6,32 @@
 #include <optional>
 #include <string_view>
 
+#include "console/input_source.h"
+#include "console/visible_text.h"
 #include "store/web_page_list.h"
 
 namespace webpages {
 
 // Where the URL word that ends at the end of `line` begins, read by the
 // menu's rules: commands are single bytes, white space between them is
-// skipped, and i, d, m and w take the next word as their URL. `prompt` is
-// the text on screen before the line: when it ends with the menu's URL
-// prompt, the line begins where a URL is awaited. Returns std::nullopt when
-// the end of `line` is not in a URL word, or at a place where one would
-// start.
-std::optional<std::size_t> urlWordStart(std::string_view prompt, std::string_view line);
+// skipped, and i, d, m and w take the next word as their URL. `awaiting` is
+// what the console reads the line for: with Awaiting::URL, the line begins
+// where a URL is awaited. Returns std::nullopt when the end of `line` is
+// not in a URL word, or at a place where one would start.
+std::optional<std::size_t> urlWordStart(Awaiting awaiting, std::string_view line);
 
 // The completions of `prefix` as a line editor takes them: an array made
 // with malloc(), ended by a null pointer, of strings made with malloc(),
 // each `lead` followed by one of the distinct URLs stored in `list` that
-// begin with `prefix`, byte for byte, in byte order; the empty URL and those
-// that hold white space, which no command could take as one word, are never
-// offered. A single URL comes alone; several come after the longest text
-// they all begin with. Returns
+// begin with `prefix`, byte for byte, in byte order. Never offered: the
+// empty URL and those that hold white space, which no command could take as
+// one word, and those that showsAsIs() in `charset` does not pass, since the
+// line editor draws matches and the line as they are. A single URL comes
+// alone; several come after the longest text they all begin with. Returns
 // null when nothing matches or memory runs out. The caller frees it all
 // with free().
-char** completionMatches(const WebPageList& list, std::string_view lead, std::string_view prefix);
+char** completionMatches(const WebPageList& list, std::string_view lead, std::string_view prefix,
+                         Charset charset);
 
 }  // namespace webpages
 

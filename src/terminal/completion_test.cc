@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "console/menu.h"
 
 namespace webpages {
 namespace {
@@ -15,7 +14,7 @@ namespace {
 TEST(CompletionTest, FindsTheUrlWordAtTheEndOfTheLine) {
   const struct {
     std::string line;
-    bool after_url_prompt;
+    bool url_awaited;
     std::optional<std::size_t> start;
   } cases[] = {
       {"i ", false, 2},
@@ -36,15 +35,19 @@ TEST(CompletionTest, FindsTheUrlWordAtTheEndOfTheLine) {
       {"http://a:8/?q=1&r=2", true, 0},  // punctuation does not split a URL
   };
   for (const auto& c : cases) {
-    const std::string prompt = c.after_url_prompt ? "\n" + std::string(URL_PROMPT) : " (q)uit:  ";
-    EXPECT_EQ(urlWordStart(prompt, c.line), c.start) << '"' << c.line << '"';
+    const Awaiting awaiting = c.url_awaited ? Awaiting::URL : Awaiting::COMMAND;
+    EXPECT_EQ(urlWordStart(awaiting, c.line), c.start) << '"' << c.line << '"';
+    if (!c.url_awaited) {
+      EXPECT_EQ(urlWordStart(Awaiting::COUNT, c.line), c.start) << '"' << c.line << '"';
+    }
   }
 }
 
 std::vector<std::string> matchesOf(const WebPageList& list, const std::string& lead,
-                                   const std::string& prefix) {
+                                   const std::string& prefix,
+                                   Charset charset = Charset::SINGLE_BYTE) {
   std::vector<std::string> texts;
-  char** const matches = completionMatches(list, lead, prefix);
+  char** const matches = completionMatches(list, lead, prefix, charset);
   if (matches == nullptr) return texts;
   for (char** m = matches; *m != nullptr; ++m) {
     texts.emplace_back(*m);
@@ -93,6 +96,29 @@ TEST(CompletionTest, OffersNoUrlThatACommandCannotTake) {
   EXPECT_EQ(matchesOf(*list, "", "https://sp"), std::vector<std::string>{"https://sp.example/ab"});
   EXPECT_EQ(matchesOf(*list, "", "x"), std::vector<std::string>{});
   EXPECT_EQ(matchesOf(*list, "", ""), std::vector<std::string>{"https://sp.example/ab"});
+}
+
+// The line editor draws matches as they are, so a URL that the visible
+// form would change is never offered.
+TEST(CompletionTest, OffersOnlyUrlsThatShowAsTheyAre) {
+  auto list = std::make_unique<WebPageList>();
+  for (const char* url : {"a\x1b[6n", "a\x9b" "6n", "a\xc2\x9b" "6n", "a\xe2\x80\xae", "a\xff",
+                          "a\\b", "a\xc3\xa9"}) {
+    list->insert(url);
+  }
+  const struct {
+    Charset charset;
+    std::vector<std::string> matches;
+  } cases[] = {
+      // In a single-byte charset 0xC3, 0xA9 and 0xFF are letters, and 0x80
+      // and 0x9B controls.
+      {Charset::SINGLE_BYTE, {"a", "a\\b", "a\xc3\xa9", "a\xff"}},
+      {Charset::UTF8, {"a", "a\\b", "a\xc3\xa9"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(matchesOf(*list, "", "a", c.charset), c.matches)
+        << (c.charset == Charset::UTF8 ? "UTF-8" : "single byte");
+  }
 }
 
 }  // namespace

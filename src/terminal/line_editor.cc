@@ -152,12 +152,12 @@ bool LineEditor::readLine(const std::optional<winsize>& window) {
 char** LineEditor::complete(const char* /*text*/, int start, int end) {
   rl_attempted_completion_over = 1;  // never file names
   const std::string_view line(rl_line_buffer, static_cast<std::size_t>(end));
-  const auto url = urlWordStart(active_editor->prompt_, line);
+  const auto url = urlWordStart(active_editor->awaiting(), line);
   if (!url || *url < static_cast<std::size_t>(start)) return nullptr;
   // A URL right after its command, with no blank between, is part of
   // readline's word: the command stays in front of every match.
   const std::string_view lead = line.substr(static_cast<std::size_t>(start), *url - start);
-  return completionMatches(*active_editor->list_, lead, line.substr(*url));
+  return completionMatches(*active_editor->list_, lead, line.substr(*url), active_editor->charset_);
 }
 
 int LineEditor::getKey(FILE* stream) {
