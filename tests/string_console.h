@@ -33,6 +33,7 @@ inline const std::string URL_TOO_LONG =
     "\n INPUT ERROR:  A URL CAN HAVE AT MOST 999 CHARACTERS! \n";
 inline const std::string LIST_FULL = "\n Sorry, the list is full: it holds at most 100000 pages.\n";
 inline const std::string NO_MEMORY = "\n Sorry, there is no memory left for this page.\n";
+inline const std::string HOW_TO_LEAVE = "\n To leave, type q or press Ctrl-D.\n";
 inline const std::string COUNT_PROMPT =
     "\n How many web pages do you want to initialize?  (max:  100000 )  ";
 

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <clocale>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -343,21 +344,77 @@ TEST(TerminalTest, PastedLines) {
   EXPECT_EQ(terminal.exitStatus(), 0);
 }
 
-// Ctrl-C ends the program as SIGINT ends it, and the terminal gets its
-// echo and line mode back.
-TEST(TerminalTest, InterruptRestoresTheTerminal) {
+// At the count prompt, where nothing is stored yet, Ctrl-C ends the
+// program as SIGINT ends it, and the terminal gets its echo and line mode
+// back.
+TEST(TerminalTest, InterruptAtTheCountPromptEndsTheProgram) {
   TempDir dir;
   Terminal terminal(dir.path(), {});
   ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
-  terminal.type("3\n");
-  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
-  terminal.type("i half-typed");
-  ASSERT_TRUE(terminal.waitFor("half-typed")) << terminal.screen();
+  terminal.type("12");
+  ASSERT_TRUE(terminal.waitFor("12")) << terminal.screen();
   terminal.type("\x03");  // Ctrl-C
   EXPECT_EQ(terminal.exitStatus(), 128 + SIGINT) << terminal.screen();
   const termios modes = terminal.modes();
   EXPECT_TRUE(modes.c_lflag & ECHO);
   EXPECT_TRUE(modes.c_lflag & ICANON);
+}
+
+void expectModesAsFound(const termios& modes);
+
+// At the menu Ctrl-C drops the line being typed, and at the URL prompt the
+// command waiting for its URL; on an empty line it says how to leave. The
+// list is as it was, and the next command is answered as typed.
+TEST(TerminalTest, InterruptAtTheMenuKeepsTheList) {
+  TempDir dir;
+  dir.write("URLs", "http://a.example/\n");
+  Terminal terminal(dir.path(), {});
+  ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
+  terminal.type("1\n");
+  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  terminal.type("i http://half");
+  ASSERT_TRUE(terminal.waitFor("http://half")) << terminal.screen();
+  terminal.type("\x03");
+  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  terminal.type("\x03");
+  ASSERT_TRUE(terminal.waitFor("To leave, type q or press Ctrl-D.")) << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  terminal.type("d\n");
+  ASSERT_TRUE(terminal.waitFor(URL)) << terminal.screen();
+  terminal.type("http://a.exa");
+  ASSERT_TRUE(terminal.waitFor("http://a.exa")) << terminal.screen();
+  terminal.type("\x03");
+  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  terminal.type("p\n");
+  ASSERT_TRUE(terminal.waitFor("\r\nhttp://a.example/\r\n\r\n Total:  1 pages"))
+      << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  terminal.type("w http://a.example/\n");
+  ASSERT_TRUE(terminal.waitFor(" is in position 0 of array.")) << terminal.screen();
+  terminal.type("q\n");
+  EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
+  expectModesAsFound(terminal.modes());
+}
+
+// Ctrl-C stops a listing written straight to the terminal, and the menu
+// prompt comes back.
+TEST(TerminalTest, InterruptStopsAListing) {
+  TempDir dir;
+  std::string pages;
+  for (int i = 0; i < 100000; ++i) pages += "https://example.com/page" + std::to_string(i) + "\n";
+  dir.write("URLs", pages);
+  Terminal terminal(dir.path(), {"--no-pager"});
+  ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
+  terminal.type("100000\n");
+  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  terminal.type("p\n");
+  ASSERT_TRUE(terminal.waitFor("page100\r\n")) << terminal.screen();
+  terminal.type("\x03");
+  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen().substr(terminal.screen().size() - 300);
+  terminal.type("q\n");
+  EXPECT_EQ(terminal.exitStatus(), 0);
+  EXPECT_EQ(terminal.screen().find("page99999\r\n"), std::string::npos);
+  EXPECT_EQ(terminal.screen().find("Total:"), std::string::npos);
 }
 #endif
 
@@ -544,7 +601,7 @@ TEST(TerminalTest, AnUnknownTerminalType) {
 // Whatever ends the program leaves the terminal as it found it, and the
 // program dies of the signal, with the status a shell expects.
 TEST(TerminalTest, SignalsLeaveTheTerminalAsItWas) {
-  for (const int number : {SIGSEGV, SIGFPE, SIGBUS, SIGABRT, SIGTERM, SIGHUP, SIGINT}) {
+  for (const int number : {SIGSEGV, SIGFPE, SIGBUS, SIGABRT, SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(strsignal(number));
     TempDir dir;
     Terminal terminal(dir.path(), {});
@@ -916,6 +973,131 @@ TEST(TerminalTest, PagingWithLess) {
   EXPECT_EQ(terminal.screen().find("u9000"), std::string::npos);
   // LESS=FRX: less leaves what it showed on the main screen.
   EXPECT_EQ(terminal.screen().find("\x1b[?1049h"), std::string::npos);
+}
+
+// Whether the process `pid` is gone: reaped, or a zombie that runs no more.
+bool processGone(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return true;
+  const std::size_t end = text.rfind(')');
+  return end != std::string::npos && text.compare(end, 3, ") Z") == 0;
+}
+
+// A signal that ends the program while less shows a listing ends less too,
+// and the terminal is left as it was found.
+TEST(TerminalTest, NoPagerOutlivesTheProgram) {
+  const char* const path = std::getenv("PATH");
+  if (!onPath("less", path != nullptr ? path : "")) GTEST_SKIP() << "less is not installed";
+  for (const int number : {SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(number));
+    TempDir dir;
+    writePages(dir, 1000);
+    TerminalOptions options;
+    options.rows = 24;
+    // The pager tells its process number before it becomes less.
+    options.pager = "echo $$ > '" + dir.path() + "/pager.pid'; exec less";
+    Terminal terminal(dir.path(), {}, options);
+    ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
+    terminal.type("1000\n");
+    ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+    terminal.type("p\n");
+    ASSERT_TRUE(terminal.waitFor("u20")) << terminal.screen();
+    const pid_t pager = std::stoi(dir.read("pager.pid"));
+    terminal.sendSignal(number);
+    EXPECT_EQ(terminal.exitStatus(), 128 + number) << terminal.screen();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!processGone(pager) && std::chrono::steady_clock::now() < deadline) usleep(10000);
+    EXPECT_TRUE(processGone(pager));
+    expectModesAsFound(terminal.modes());
+  }
+}
+
+// Ctrl-Z in the pager stops the program with it; fg brings the pager
+// back, and after it the menu prompt shows once.
+TEST(TerminalTest, SuspendInThePager) {
+  const char* const path = std::getenv("PATH");
+  if (!onPath("less", path != nullptr ? path : "")) GTEST_SKIP() << "less is not installed";
+  TempDir dir;
+  writePages(dir, 1000);
+  TerminalOptions options;
+  options.rows = 24;
+  options.pager = "less";
+  options.job_control = true;
+  Terminal terminal(dir.path(), {}, options);
+  ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
+  terminal.type("1000\n");
+  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  terminal.type("p\n");
+  ASSERT_TRUE(terminal.waitFor("u20")) << terminal.screen();
+  terminal.type("\x1a");  // Ctrl-Z
+  ASSERT_TRUE(terminal.waitFor("Stopped")) << terminal.screen();
+  terminal.type("\n");  // the shell's fg
+  ASSERT_TRUE(terminal.waitFor("u20")) << terminal.screen();
+  terminal.type("q");
+  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  terminal.type("w u999\n");
+  ASSERT_TRUE(terminal.waitFor(" is in position 999 of array.")) << terminal.screen();
+  terminal.type("q\n");
+  EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
+  const std::string& screen = terminal.screen();
+  const std::size_t stopped = screen.rfind("Stopped");
+  const std::string after = screen.substr(stopped, screen.find(" is in position 999") - stopped);
+  std::size_t prompts = 0;
+  for (std::size_t at = after.find(MENU); at != std::string::npos; at = after.find(MENU, at + 1)) {
+    ++prompts;
+  }
+  EXPECT_EQ(prompts, 1) << ::testing::PrintToString(after);
+  expectModesAsFound(terminal.modes());
+}
+
+// Rows are counted in columns, wide characters as two, and with the lines
+// that follow the listing up to the next prompt.
+TEST(TerminalTest, PagedByTheRowsItTakes) {
+  const struct {
+    std::string name;
+    std::vector<std::string> urls;
+    unsigned short rows;
+    unsigned short columns;
+  } cases[] = {
+      {"wide characters",
+       std::vector<std::string>(5,
+                                [] {
+                                  std::string wide;
+                                  for (int i = 0; i < 60; ++i) wide += "\xe4\xb8\xad";  // U+4E2D
+                                  return wide;
+                                }()),
+       16, 80},  // 18 rows, but 13 if each character took one column
+      {"the lines after it",
+       [] {
+         std::vector<std::string> urls;
+         for (int i = 0; i < 16; ++i) urls.push_back("u" + std::to_string(i));
+         return urls;
+       }(),
+       20, 80},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!localeExists("C.UTF-8")) GTEST_SKIP() << "the locale C.UTF-8 is missing here";
+    TempDir dir;
+    std::string text;
+    for (const std::string& url : c.urls) text += url + "\n";
+    dir.write("URLs", text);
+    TerminalOptions options;
+    options.rows = c.rows;
+    options.columns = c.columns;
+    options.lang = "C.UTF-8";
+    options.pager = recordingPager(dir, "cat");
+    Terminal terminal(dir.path(), {}, options);
+    ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
+    terminal.type(std::to_string(c.urls.size()) + "\n");
+    ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+    terminal.type("p\n");
+    ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+    terminal.type("q\n");
+    EXPECT_EQ(terminal.exitStatus(), 0);
+    EXPECT_EQ(dir.read("recorded"), listing(c.urls));
+  }
 }
 #endif
 

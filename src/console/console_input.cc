@@ -35,9 +35,11 @@ bool ConsoleInput::fill() {
   const std::streamsize got =
       out_->failed() ? 0 : in_->sgetn(buffer_.get(), static_cast<std::streamsize>(BUFFER_SIZE));
   if (got <= 0) {
-    ended_ = true;
+    interrupt_ = out_->failed() ? Interrupt::NONE : in_->takeInterrupt();
+    ended_ = interrupt_ == Interrupt::NONE;
     return false;
   }
+  interrupt_ = Interrupt::NONE;
   next_ = 0;
   size_ = static_cast<std::size_t>(got);
   return true;

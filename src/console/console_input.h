@@ -29,7 +29,8 @@ constexpr bool takesUrl(int command) {
 // final: once met, every later read reports it, even on a terminal where
 // more could be typed. A failed read of the source ends the input the same
 // way, and error() tells why. Neither `in` nor `out` is owned; both must
-// outlive this object.
+// outlive this object. A read that the person cut short (Ctrl-C) reports
+// END as well, but does not end the input: interrupted() tells.
 class ConsoleInput {
  public:
   // What the reads return at the end of input.
@@ -99,6 +100,14 @@ class ConsoleInput {
   // input ended first.
   bool skipLine();
 
+  // How the read of the source that last made a read here report END was
+  // cut short; NONE when it ended the input.
+  Interrupt interrupted() const { return interrupt_; }
+
+  // Drops the bytes read but not taken: the rest of a line whose work
+  // the person cut short.
+  void dropBuffered() { next_ = size_; }
+
   // The errno value of the read that ended the input, or 0 when the input
   // has not ended or ended normally.
   int error() const { return in_->error(); }
@@ -112,6 +121,7 @@ class ConsoleInput {
   InputSource* in_;
   ConsoleOutput* out_;
   bool ended_ = false;
+  Interrupt interrupt_ = Interrupt::NONE;
   std::size_t next_ = 0;  // the next unread byte of buffer_
   std::size_t size_ = 0;  // the bytes of buffer_ in use
   std::unique_ptr<char[]> buffer_;

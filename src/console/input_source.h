@@ -13,12 +13,20 @@ enum class Awaiting {
   URL,      // the URL of the command just read
 };
 
+// How a person cut a read short: Ctrl-C at a terminal.
+enum class Interrupt {
+  NONE,
+  ON_EMPTY_LINE,  // before anything was typed on the line
+  ON_TYPED_LINE,  // the line typed so far is dropped
+};
+
 // A stream buffer whose sgetn() gives what one read of its device gives:
 // it waits for the first byte, but not for more. sgetn() returns 0 at the
 // end of input and when a read fails; error() tells the two apart. The
 // console reads through sgetn() alone, so a source overrides xsgetn() and
 // needs no buffer: streambuf's own one-byte reads, which a source leaves at
-// their defaults, are never used.
+// their defaults, are never used. A source that lets a person cut a read
+// short returns 0 for it too, and takeInterrupt() tells.
 class InputSource : public std::streambuf {
  public:
   // The errno value of the read that failed, or 0 while none has.
@@ -28,12 +36,22 @@ class InputSource : public std::streambuf {
   Awaiting awaiting() const { return awaiting_; }
   void await(Awaiting what) { awaiting_ = what; }
 
+  // How the last read that gave nothing was cut short, forgotten once
+  // told; NONE when that read met the end of input or failed.
+  Interrupt takeInterrupt() {
+    const Interrupt how = interrupt_;
+    interrupt_ = Interrupt::NONE;
+    return how;
+  }
+
  protected:
   void setError(int error) { error_ = error; }
+  void setInterrupt(Interrupt how) { interrupt_ = how; }
 
  private:
   int error_ = 0;
   Awaiting awaiting_ = Awaiting::COUNT;
+  Interrupt interrupt_ = Interrupt::NONE;
 };
 
 }  // namespace webpages

@@ -1,7 +1,7 @@
 #include "console/menu.h"
 
 #include <array>
-#include <new>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -32,59 +32,72 @@ constexpr std::string_view NO_MEMORY = "\n Sorry, there is no memory left for th
 constexpr std::string_view LISTING_START = "\n\n";
 constexpr std::string_view TOTAL_BEFORE = "\n Total:  ";
 constexpr std::string_view TOTAL_AFTER = " pages \n";
+constexpr std::string_view HOW_TO_LEAVE = "\n To leave, type q or press Ctrl-D.\n";
 
 // Writes every page's URL on a line of its own, in list order, and the
-// total, to `out`: ConsoleOutput or, when the listing goes to a pager, a
-// string.
-template <typename Writer>
-void writeListing(const WebPageList& list, Writer& out, const std::optional<Charset>& visible) {
+// total, to `out`; at a terminal each URL in its visible form. Stops at a
+// line end, with no total, when `stop` says so, and returns false then;
+// writes nothing more once `out` has failed.
+bool writeListing(const WebPageList& list, ConsoleOutput& out,
+                  const std::optional<TerminalDisplay>& terminal,
+                  const std::function<bool()>& stop) {
   out.write(LISTING_START);
-  if (visible) {
-    std::string shown;
-    list.forEach([&](const WebPage& page) {
-      if (needsEscape(page.url(), *visible)) {
-        shown.clear();
-        appendVisible(shown, page.url(), *visible);
-        WebPage(shown).print(out);
-      } else {
-        page.print(out);
-      }
-    });
-  } else {
-    list.forEach([&out](const WebPage& page) { page.print(out); });
-  }
+  bool stopped = false;
+  std::string shown;
+  list.forEach([&](const WebPage& page) {
+    if (stopped || out.failed() || (stop && (stopped = stop()))) return;
+    if (terminal && needsEscape(page.url(), terminal->charset)) {
+      shown.clear();
+      appendVisible(shown, page.url(), terminal->charset);
+      WebPage(shown).print(out);
+    } else {
+      page.print(out);
+    }
+  });
+  if (stopped) return false;
   out.write(TOTAL_BEFORE);
   out.writeNumber(list.count());
   out.write(TOTAL_AFTER);
+  return true;
 }
 
-// Collects a listing for a pager.
-struct StringWriter {
-  std::string text;
-  void write(std::string_view part) { text.append(part); }
-  void writeNumber(std::int32_t value) { text.append(std::to_string(value)); }
-};
+// The rows that `columns` wide `text` takes.
+std::size_t rowsOf(std::size_t text_columns, std::size_t columns) {
+  return text_columns == 0 ? 1 : (text_columns + columns - 1) / columns;
+}
 
-// The listing of p. At a terminal, bytes that it would act on are shown
-// visibly, and a long listing may go through a pager.
+// Whether the listing and what follows it up to the next prompt take more
+// than `rows` rows.
+bool listingTaller(const WebPageList& list, Charset charset, std::size_t columns,
+                   std::size_t rows) {
+  // The line end after the command, the listing's start, the blank line
+  // and the total after the pages, and the prompt with its blank line.
+  std::size_t taken = 1 + 2 + 2 + 1 + rowsOf(columnsOf(MENU_PROMPT.substr(1), charset), columns);
+  list.forEach([&](const WebPage& page) {
+    if (taken <= rows) taken += rowsOf(visibleColumns(page.url(), charset), columns);
+  });
+  return taken > rows;
+}
+
+// The listing of p. At a terminal, URLs are shown visibly, a long listing
+// may go through a pager, and Ctrl-C stops a listing written directly.
 void printAll(const WebPageList& list, ConsoleOutput& out,
-              const std::optional<TerminalDisplay>& terminal) {
-  const std::optional<Charset> visible =
-      terminal ? std::optional<Charset>(terminal->charset) : std::nullopt;
+              const std::optional<TerminalDisplay>& terminal, ConsoleInput& in) {
   if (terminal && terminal->page) {
-    StringWriter listing;
-    try {
-      writeListing(list, listing, visible);
-    } catch (const std::bad_alloc&) {
-      // No room for a copy for the pager; the terminal takes it directly.
-      writeListing(list, out, visible);
-      return;
-    }
+    const Charset charset = terminal->charset;
+    const Listing listing{
+        [&list, charset](std::size_t columns, std::size_t rows) {
+          return listingTaller(list, charset, columns, rows);
+        },
+        [&list, &terminal](ConsoleOutput& to) { writeListing(list, to, terminal, nullptr); }};
     out.flush();
-    if (!out.failed() && !terminal->page(listing.text)) out.write(listing.text);
-    return;
+    if (out.failed() || terminal->page(listing)) return;
   }
-  writeListing(list, out, visible);
+  const std::function<bool()> no_stop;
+  // The rest of the line typed with the p goes with the listing it stops.
+  if (!writeListing(list, out, terminal, terminal ? terminal->interrupted : no_stop)) {
+    in.dropBuffered();
+  }
 }
 
 void insert(WebPageList& list, std::string_view url, ConsoleOutput& out) {
@@ -116,7 +129,7 @@ void answer(int command, std::int32_t position, ConsoleOutput& out) {
 }
 
 // Carries out `command`, which takes `url` when takesUrl(command).
-void act(int command, std::string_view url, WebPageList& list, ConsoleOutput& out,
+void act(int command, std::string_view url, WebPageList& list, ConsoleInput& in, ConsoleOutput& out,
          const std::optional<TerminalDisplay>& terminal) {
   switch (command) {
     case 'i':
@@ -133,7 +146,7 @@ void act(int command, std::string_view url, WebPageList& list, ConsoleOutput& ou
       list.sort();
       break;
     case 'p':
-      printAll(list, out, terminal);
+      printAll(list, out, terminal, in);
       break;
     default:
       out.write(UNKNOWN_COMMAND);
@@ -181,8 +194,12 @@ void runMenu(ConsoleInput& in, ConsoleOutput& out, WebPageList& list,
     in.await(Awaiting::COMMAND);
     const int command = in.readCommand();
     if (command == ConsoleInput::END) {
-      writeEndOfInput(in, out);
-      return;
+      if (in.interrupted() == Interrupt::NONE) {
+        writeEndOfInput(in, out);
+        return;
+      }
+      if (in.interrupted() == Interrupt::ON_EMPTY_LINE) out.write(HOW_TO_LEAVE);
+      continue;
     }
     std::size_t url_length = 0;
     if (takesUrl(command)) {
@@ -190,6 +207,7 @@ void runMenu(ConsoleInput& in, ConsoleOutput& out, WebPageList& list,
       in.await(Awaiting::URL);
       const auto word = in.readWord(url_buffer.data(), MAX_URL_LENGTH);
       if (!word) {
+        if (in.interrupted() != Interrupt::NONE) continue;
         writeEndOfInput(in, out);
         return;
       }
@@ -203,7 +221,7 @@ void runMenu(ConsoleInput& in, ConsoleOutput& out, WebPageList& list,
       continue;
     }
     if (command == 'q') return;
-    act(command, urlText(url_buffer.data(), url_length), list, out, terminal);
+    act(command, urlText(url_buffer.data(), url_length), list, in, out, terminal);
   }
 }
 

@@ -13,15 +13,30 @@
 
 namespace webpages {
 
+// The listing of p, as a pager takes it.
+struct Listing {
+  // Whether the listing, with the lines the menu writes after it up to and
+  // including its next prompt, takes more than `rows` rows of a window
+  // `columns` wide. Reads no more pages than it takes to tell.
+  // REQUIRES: columns > 0
+  std::function<bool(std::size_t columns, std::size_t rows)> taller;
+  // Writes the listing to `out`, as the menu writes it to the terminal;
+  // stops early once `out` has failed.
+  std::function<void(ConsoleOutput& out)> write;
+};
+
 // How the menu shows stored URLs when its output is a terminal.
 struct TerminalDisplay {
-  // Bytes of the listing that a terminal would act on are shown as
-  // appendVisible() shows them, for this character set.
+  // Each URL is shown as appendVisible() shows it, for this character set.
   Charset charset;
-  // When set, the whole listing of p is handed to it, after the output so
-  // far has been flushed; it returns true if it showed the listing (through
-  // a pager), and false if the menu must write it as usual.
-  std::function<bool(std::string_view listing)> page;
+  // When set, the listing of p is offered to it, after the output so far
+  // has been flushed; it returns true if it showed the listing (through a
+  // pager), and false if the menu must write it as usual.
+  std::function<bool(const Listing& listing)> page;
+  // When set, returns true once for each time the person asked (Ctrl-C) to
+  // stop what the program is doing: a listing written to the terminal then
+  // stops at a line end.
+  std::function<bool()> interrupted;
 };
 
 // Runs the menu: writes its prompt, reads a one-letter command (and a URL
@@ -31,7 +46,9 @@ struct TerminalDisplay {
 // carried out. A URL word longer than MAX_URL_LENGTH is dropped whole, with
 // a message, and a NUL byte ends a URL's text. With `terminal` set, the
 // listing of p is shown for a terminal; without it every byte stored is
-// written as it is.
+// written as it is. A read that the person cut short (Ctrl-C, at a line
+// editor) drops the line and the command waiting for its URL, and the menu
+// prompt comes again; on an empty command line the menu says how to leave.
 void runMenu(ConsoleInput& in, ConsoleOutput& out, WebPageList& list,
              const std::optional<TerminalDisplay>& terminal = std::nullopt);
 

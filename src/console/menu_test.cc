@@ -150,5 +150,130 @@ TEST(MenuTest, FullListRefusesInserts) {
       URL + LIST_FULL + URL + NOT_SEEN + URL + URL + URL + positionAnswer(MAX_PAGES - 1) + PLAIN);
 }
 
+// Gives one line per read, as a line editor does; a line of its own that
+// is a single \x03 is a read that the person cut short with Ctrl-C, on an
+// empty line, and \x03 after text one cut short on a typed line. Records
+// what each read was for.
+class TypedLines : public InputSource {
+ public:
+  explicit TypedLines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+  std::vector<Awaiting> awaited;
+
+ protected:
+  std::streamsize xsgetn(char* bytes, std::streamsize size) override {
+    awaited.push_back(awaiting());
+    if (next_ == lines_.size()) return 0;
+    const std::string& line = lines_[next_++];
+    if (line.back() == '\x03') {
+      setInterrupt(line.size() == 1 ? Interrupt::ON_EMPTY_LINE : Interrupt::ON_TYPED_LINE);
+      return 0;
+    }
+    const std::string text = line + "\n";
+    EXPECT_LE(text.size(), static_cast<std::size_t>(size));
+    text.copy(bytes, text.size());
+    return static_cast<std::streamsize>(text.size());
+  }
+
+ private:
+  std::vector<std::string> lines_;
+  std::size_t next_ = 0;
+};
+
+std::string runMenuOnLines(TypedLines& lines, WebPageList& list,
+                           const std::optional<TerminalDisplay>& terminal = std::nullopt) {
+  std::stringbuf written;
+  ConsoleOutput out(written);
+  ConsoleInput in(lines, out);
+  runMenu(in, out, list, terminal);
+  out.flush();
+  return written.str();
+}
+
+// Ctrl-C drops the line being typed, and the command that waits for its
+// URL, and the menu goes on with the list as it was.
+TEST(MenuTest, AnInterruptDropsTheLineAndGoesOn) {
+  WebPageList list;
+  TypedLines lines({"i a", "\x03", "i", "b\x03", "m a w", "\x03", "half\x03", "p", "q"});
+  EXPECT_EQ(runMenuOnLines(lines, list),
+            URL + MENU_PROMPT + HOW_TO_LEAVE + MENU_PROMPT + URL_PROMPT_TEXT + URL + SEEN +
+                MENU_PROMPT + URL_PROMPT_TEXT + MENU_PROMPT + PLAIN + listing({"a"}) + PLAIN);
+  EXPECT_EQ(lines.awaited,
+            (std::vector<Awaiting>{Awaiting::COMMAND, Awaiting::COMMAND, Awaiting::COMMAND,
+                                   Awaiting::URL, Awaiting::COMMAND, Awaiting::URL,
+                                   Awaiting::COMMAND, Awaiting::COMMAND, Awaiting::COMMAND}));
+}
+
+// Ctrl-C stops a listing written to the terminal at a line end, with no
+// total; the rest of the line typed with the p goes too.
+TEST(MenuTest, AnInterruptStopsAListing) {
+  WebPageList list;
+  for (const char* url : {"u0", "u1", "u2", "u3"}) list.insert(url);
+  int asked = 0;
+  TerminalDisplay terminal{Charset::UTF8, nullptr, [&asked] { return ++asked == 3; }};
+  TypedLines lines({"p m u0", "p", "q"});
+  const std::string first = PLAIN + "\n\nu0\nu1\n";
+  EXPECT_EQ(runMenuOnLines(lines, list, terminal),
+            first + PLAIN + listing({"u0", "u1", "u2", "u3"}) + PLAIN);
+}
+
+// A pager is offered the listing, which tells whether it is taller than a
+// window counting the lines up to the next prompt, and writes what the
+// terminal would have shown.
+TEST(MenuTest, OffersTheListingToAPager) {
+  const struct {
+    std::vector<std::string> urls;
+    std::size_t columns;
+    std::size_t rows;
+    bool taller;
+  } cases[] = {
+      // 3 lines before the pages, 3 after them, and a prompt of 96 columns.
+      {{}, 200, 7, false},
+      {{}, 200, 6, true},
+      {{}, 80, 7, true},
+      {{}, 80, 8, false},
+      {{"a", "b"}, 200, 9, false},
+      {{"a", "b"}, 200, 8, true},
+      {{std::string(81, 'x')}, 80, 9, true},  // wraps onto a second row
+      {{std::string(81, 'x')}, 80, 10, false},
+      {{std::string(20, '\x01')}, 80, 9, false},  // \001 takes four columns
+      {{std::string(21, '\x01')}, 80, 9, true},
+      {{""}, 200, 8, false},  // an empty URL takes a row too
+      {{""}, 200, 7, true},
+  };
+  for (const auto& c : cases) {
+    WebPageList list;
+    for (const std::string& url : c.urls) list.insert(url);
+    std::optional<bool> taller;
+    std::string paged;
+    TerminalDisplay terminal{Charset::SINGLE_BYTE,
+                             [&](const Listing& listing) {
+                               taller = listing.taller(c.columns, c.rows);
+                               std::stringbuf text;
+                               ConsoleOutput out(text);
+                               listing.write(out);
+                               out.flush();
+                               paged = text.str();
+                               return *taller;
+                             },
+                             nullptr};
+    TypedLines lines({"p", "q"});
+    const std::string written = runMenuOnLines(lines, list, terminal);
+    const std::string name = std::to_string(c.urls.size()) + " URLs, " + std::to_string(c.columns) +
+                             "x" + std::to_string(c.rows);
+    EXPECT_EQ(taller, c.taller) << name;
+    std::vector<std::string> shown;
+    for (const std::string& url : c.urls) {
+      std::string visible;
+      for (const char byte : url) visible += byte == '\x01' ? "\\001" : std::string(1, byte);
+      shown.push_back(visible);
+    }
+    EXPECT_EQ(paged, listing(shown)) << name;
+    std::string expected = PLAIN;
+    if (!c.taller) expected += listing(shown);
+    expected += PLAIN;
+    EXPECT_EQ(written, expected) << name;
+  }
+}
+
 }  // namespace
 }  // namespace webpages

@@ -26,24 +26,26 @@ TEST(VisibleTextTest, ShowsWhatATerminalActsOn) {
       {"caf\xc3\xa9\x1b", Charset::UTF8, "caf\xc3\xa9\\033"},
       {"\xe4\xb8\xad", Charset::UTF8, "\xe4\xb8\xad"},  // a wide character
       // Bytes that form no character in UTF-8.
-      {"\x9b\xc2", Charset::UTF8, "\\233\\302"},
-      {"a\xff\xfe", Charset::UTF8, "a\\377\\376"},
-      {"\xc0\x9b", Charset::UTF8, "\\300\\233"},          // overlong
-      {"\xed\xa0\x80", Charset::UTF8, "\\355\\240\\200"},  // a surrogate
-      {"x\xe4\xb8", Charset::UTF8, "x\\344\\270"},         // cut short
-      {"\xe4\xb8x", Charset::UTF8, "\\344\\270x"},
+      {"\x9b\xc2", Charset::UTF8, R"(\233\302)"},
+      {"a\xff\xfe", Charset::UTF8, R"(a\377\376)"},
+      {"\xc0\x9b", Charset::UTF8, R"(\300\233)"},          // overlong
+      {"\xed\xa0\x80", Charset::UTF8, R"(\355\240\200)"},  // a surrogate
+      {"x\xe4\xb8", Charset::UTF8, R"(x\344\270)"},        // cut short
+      {"\xe4\xb8x", Charset::UTF8, R"(\344\270x)"},
       // Characters that hide text or reorder it.
-      {"a\xe2\x80\xae" "b", Charset::UTF8, "a\\342\\200\\256b"},  // U+202E
-      {"a\xe2\x80\x8b" "b", Charset::UTF8, "a\\342\\200\\213b"},  // U+200B
-      {"a\xe2\x80\xa8" "b", Charset::UTF8, "a\\342\\200\\250b"},  // U+2028
-      {"\xe2\x81\xa6", Charset::UTF8, "\\342\\201\\246"},          // U+2066
-      {"\xef\xbb\xbf" "a", Charset::UTF8, "\\357\\273\\277a"},     // U+FEFF
-      {"\xe2\x80\xae", Charset::SINGLE_BYTE, "\xe2\\200\xae"},    // bytes, not U+202E
+      // NOLINTBEGIN(misc-misleading-bidirectional): what is tested
+      {"a\342\200\256b", Charset::UTF8, R"(a\342\200\256b)"},   // U+202E
+      {"a\342\200\213b", Charset::UTF8, R"(a\342\200\213b)"},   // U+200B
+      {"a\342\200\250b", Charset::UTF8, R"(a\342\200\250b)"},   // U+2028
+      {"\342\201\246", Charset::UTF8, R"(\342\201\246)"},       // U+2066
+      {"\357\273\277a", Charset::UTF8, R"(\357\273\277a)"},     // U+FEFF
+      {"\342\200\256", Charset::SINGLE_BYTE, "\342\\200\256"},  // bytes, not U+202E
+      // NOLINTEND(misc-misleading-bidirectional)
       // Blanks at either end, and only there.
-      {"https://a/ ", Charset::UTF8, "https://a/\\040"},
-      {" https://a/", Charset::SINGLE_BYTE, "\\040https://a/"},
-      {"  a b  ", Charset::SINGLE_BYTE, "\\040 a b \\040"},
-      {" ", Charset::UTF8, "\\040"},
+      {"https://a/ ", Charset::UTF8, R"(https://a/\040)"},
+      {" https://a/", Charset::SINGLE_BYTE, R"(\040https://a/)"},
+      {"  a b  ", Charset::SINGLE_BYTE, R"(\040 a b \040)"},
+      {" ", Charset::UTF8, R"(\040)"},
   };
   for (const auto& c : cases) {
     std::string shown = "<";
@@ -76,7 +78,7 @@ class CtypeLocale {
   explicit CtypeLocale(const char* name) : old_(std::setlocale(LC_CTYPE, nullptr)) {
     loaded_ = std::setlocale(LC_CTYPE, name) != nullptr;
   }
-  ~CtypeLocale() { std::setlocale(LC_CTYPE, old_.c_str()); }
+  ~CtypeLocale() { static_cast<void>(std::setlocale(LC_CTYPE, old_.c_str())); }
   CtypeLocale(const CtypeLocale&) = delete;
   CtypeLocale& operator=(const CtypeLocale&) = delete;
   bool loaded() const { return loaded_; }

@@ -29,7 +29,7 @@ void freeMatches(char** matches, std::size_t count) {
 // The URLs that completionMatches() offers, sorted and distinct. The views
 // are valid until `list` next changes.
 std::vector<std::string_view> urlsStartingWith(const WebPageList& list, std::string_view prefix,
-                                              Charset charset) {
+                                               Charset charset) {
   std::vector<std::string_view> urls;
   // A URL that is empty or holds white space could never be read back as
   // one word, so it is never offered.

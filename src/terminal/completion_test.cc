@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-
 namespace webpages {
 namespace {
 
@@ -102,8 +101,12 @@ TEST(CompletionTest, OffersNoUrlThatACommandCannotTake) {
 // form would change is never offered.
 TEST(CompletionTest, OffersOnlyUrlsThatShowAsTheyAre) {
   auto list = std::make_unique<WebPageList>();
-  for (const char* url : {"a\x1b[6n", "a\x9b" "6n", "a\xc2\x9b" "6n", "a\xe2\x80\xae", "a\xff",
-                          "a\\b", "a\xc3\xa9"}) {
+  for (const char* url : {"a\x1b[6n",
+                          "a\x9b"
+                          "6n",
+                          "a\xc2\x9b"
+                          "6n",
+                          "a\xe2\x80\xae", "a\xff", "a\\b", "a\xc3\xa9"}) {
     list->insert(url);
   }
   const struct {

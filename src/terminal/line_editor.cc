@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "terminal/completion.h"
+#include "terminal/window_size.h"
 
 namespace webpages {
 
@@ -33,6 +34,9 @@ char WORD_BREAKS[] = " \t\n\v\f\r";
 // A longer line than any prompt; what lies before it is written at once.
 constexpr std::size_t LONGEST_PROMPT = 4096;
 
+// The key that Ctrl-C gives: the line is dropped.
+constexpr int CANCEL_KEY = 0x03;
+
 // What turns bracketed paste off again, for a program that dies with it on.
 constexpr std::string_view BRACKETED_PASTE_OFF = "\033[?2004l";
 
@@ -46,16 +50,17 @@ bool terminalKnown() {
 
 }  // namespace
 
-std::unique_ptr<LineEditor> LineEditor::open(const WebPageList& list, int terminal) {
-  auto editor = std::make_unique<LineEditor>(OpenKey(), list, terminal);
+std::unique_ptr<LineEditor> LineEditor::open(const WebPageList& list, int terminal,
+                                             Charset charset) {
+  auto editor = std::make_unique<LineEditor>(OpenKey(), list, terminal, charset);
   if (!terminalKnown()) return nullptr;
   return editor;
 }
 
-LineEditor::LineEditor(OpenKey /*key*/, const WebPageList& list, int terminal)
+LineEditor::LineEditor(OpenKey /*key*/, const WebPageList& list, int terminal, Charset charset)
     : list_(&list),
       terminal_(terminal),
-      charset_(localeCharset()),
+      charset_(charset),
       output_(terminal),
       plain_input_(STDIN_FILENO) {
   assert(active_editor == nullptr);
@@ -92,7 +97,12 @@ LineEditor::LineEditor(OpenKey /*key*/, const WebPageList& list, int terminal)
   page_completions_ = pager != nullptr ? pager : "on";
   const char* const paste = rl_variable_value("enable-bracketed-paste");
   if (paste != nullptr && std::strcmp(paste, "on") == 0) reset_ = BRACKETED_PASTE_OFF;
-  signals_.emplace(STDIN_FILENO, terminal, reset_);
+  signals_.emplace(terminal, reset_);
+  // Ctrl-C reaches the editor as this key (see getKey()), and as itself
+  // where the terminal sends no SIGINT for it.
+  for (Keymap keymap : {emacs_standard_keymap, vi_insertion_keymap, vi_movement_keymap}) {
+    rl_bind_key_in_map(CANCEL_KEY, &LineEditor::cancelLine, keymap);
+  }
   using_history();
 }
 
@@ -108,7 +118,7 @@ LineEditor::~LineEditor() {
 
 std::streamsize LineEditor::xsgetn(char* bytes, std::streamsize size) {
   if (next_ == line_.size()) {
-    const std::optional<winsize> window = windowSize();
+    const std::optional<winsize> window = windowSize(terminal_);
     if (window && window->ws_row == 1) {
       if (!output_.release()) return 0;
       const std::streamsize got = plain_input_.sgetn(bytes, size);
@@ -124,20 +134,26 @@ std::streamsize LineEditor::xsgetn(char* bytes, std::streamsize size) {
   return static_cast<std::streamsize>(given);
 }
 
-std::optional<winsize> LineEditor::windowSize() const {
-  winsize size{};
-  if (ioctl(terminal_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return std::nullopt;
-  return size;
-}
-
 bool LineEditor::readLine(const std::optional<winsize>& window) {
   if (output_.wroteSinceRead()) prompt_ = output_.held();
+  // Nothing is stored before the menu; until then Ctrl-C ends the program.
+  signals_->catchInterrupts(awaiting() != Awaiting::COUNT);
+  // A stop, a resize or a Ctrl-C before this line began changed no line
+  // on screen: the prompt is yet to be drawn.
+  static_cast<void>(signals_->resumed());
+  static_cast<void>(signals_->resized());
+  static_cast<void>(signals_->interrupted());
+  cancelled_ = Interrupt::NONE;
   // readline learns of resizes from this editor alone (see redrawResized)
   // and may not know the window's size of now.
   if (window) fitScreen(*window);
   key_error_ = 0;
   const std::unique_ptr<char, decltype(&std::free)> line(readline(prompt_.c_str()), &std::free);
   output_.startLine();
+  if (cancelled_ != Interrupt::NONE) {
+    setInterrupt(cancelled_);
+    return false;
+  }
   if (!line) {
     if (key_error_ != 0) setError(key_error_);
     return false;
@@ -161,19 +177,40 @@ char** LineEditor::complete(const char* /*text*/, int start, int end) {
 }
 
 int LineEditor::getKey(FILE* stream) {
-  // A signal that came while readline was not waiting for a key, and so
-  // did not interrupt the wait, is seen before the next key.
-  afterSignal();
-  errno = 0;
-  const int key = rl_getc(stream);
-  // readline ends the line on EOF and on READERR alike. Ctrl-D is a key,
-  // not an EOF, so an EOF means that a read failed, or that it found
-  // nothing on a terminal in raw mode: the terminal has hung up, which a
-  // read in line mode reports as EIO.
-  if ((key == EOF || key == READERR) && errno != EINTR) {
-    active_editor->key_error_ = errno != 0 ? errno : EIO;
+  for (;;) {
+    // A signal that came while readline was not waiting for a key, and so
+    // did not interrupt the wait, is seen before the next key.
+    afterSignal();
+    // readline hands SIGINT on to the program once it has put the
+    // terminal in order; it comes back here as a key of its own.
+    if (active_editor->signals_->interrupted()) return CANCEL_KEY;
+    unsigned char key = 0;
+    const ssize_t got = read(fileno(stream), &key, 1);
+    if (got == 1) return key;
+    if (got < 0 && errno == EINTR) {
+      // readline acts on the signals it caught here: the terminal is put
+      // back for a stop or a signal that ends the program.
+      rl_check_signals();
+      continue;
+    }
+    // readline ends the line on EOF. Ctrl-D is a key, not an EOF, so an
+    // EOF means that a read failed, or that it found nothing on a terminal
+    // in raw mode: the terminal has hung up, which a read in line mode
+    // reports as EIO.
+    active_editor->key_error_ = got < 0 ? errno : EIO;
+    return EOF;
   }
-  return key;
+}
+
+int LineEditor::cancelLine(int /*count*/, int /*key*/) {
+  LineEditor& self = *active_editor;
+  self.cancelled_ = rl_end == 0 ? Interrupt::ON_EMPTY_LINE : Interrupt::ON_TYPED_LINE;
+  // The line stays on screen as typed, and the next prompt starts below it.
+  rl_point = rl_end;
+  rl_redisplay();
+  rl_crlf();
+  rl_done = 1;
+  return 0;
 }
 
 int LineEditor::insertBytes(int /*count*/, int key) {
@@ -204,7 +241,7 @@ int LineEditor::afterSignal() {
 }
 
 void LineEditor::redrawResized() {
-  const std::optional<winsize> window = windowSize();
+  const std::optional<winsize> window = windowSize(terminal_);
   if (!window) {
     rl_resize_terminal();
     return;

@@ -39,23 +39,28 @@ namespace webpages {
 class LineEditor : public InputSource {
  public:
   // An editor that completes URLs from `list`, which must outlive it, and
-  // whose output() writes to the terminal at file descriptor `terminal`.
-  // Returns null when the terminal database does not know the terminal's
-  // type (TERM): readline would draw it badly, so it is read as plain lines.
-  static std::unique_ptr<LineEditor> open(const WebPageList& list, int terminal);
+  // whose output() writes to the terminal at file descriptor `terminal`,
+  // whose locale has `charset`. Returns null when the terminal database
+  // does not know the terminal's type (TERM): readline would draw it
+  // badly, so it is read as plain lines.
+  static std::unique_ptr<LineEditor> open(const WebPageList& list, int terminal, Charset charset);
 
-  // For open() alone, which checks the terminal first.
+  // For open() alone: readline reads the terminal database as the editor
+  // is made, and only then can open() tell whether the terminal is known.
   class OpenKey {
     friend class LineEditor;
     OpenKey() = default;
   };
-  LineEditor(OpenKey key, const WebPageList& list, int terminal);
+  LineEditor(OpenKey key, const WebPageList& list, int terminal, Charset charset);
   ~LineEditor() override;
   LineEditor(const LineEditor&) = delete;
   LineEditor& operator=(const LineEditor&) = delete;
 
   // The stream buffer that the program's output must go through.
   std::streambuf& output() { return output_; }
+
+  // The terminal's signals, for what else runs on the terminal.
+  TerminalSignals& signals() { return *signals_; }
 
  protected:
   std::streamsize xsgetn(char* bytes, std::streamsize size) override;
@@ -93,12 +98,10 @@ class LineEditor : public InputSource {
   // is known. Returns false at the end of input or after a failed read.
   bool readLine(const std::optional<winsize>& window);
 
-  // The window's size, or std::nullopt when the terminal does not tell.
-  std::optional<winsize> windowSize() const;
-
   static char** complete(const char* text, int start, int end);
   static int getKey(FILE* stream);
   static int insertBytes(int count, int key);
+  static int cancelLine(int count, int key);
   static int afterSignal();
 
   // Draws the prompt and the line again after the window changed size.
@@ -111,13 +114,14 @@ class LineEditor : public InputSource {
   int terminal_;
   Charset charset_;  // the locale's, for the columns text takes
   PromptHoldingOutput output_;
-  FdInput plain_input_;           // standard input, for lines read in line mode
-  std::string prompt_;            // the prompt of the last line read
-  std::string line_;              // the last line read, with its line end
-  std::size_t next_ = 0;          // the first byte of line_ not yet given
-  int key_error_ = 0;             // the errno value of a failed read of a key
-  std::string reset_;             // what undoes the modes readline turns on
-  std::string page_completions_;  // the user's setting of readline's pager
+  FdInput plain_input_;                    // standard input, for lines read in line mode
+  std::string prompt_;                     // the prompt of the last line read
+  std::string line_;                       // the last line read, with its line end
+  std::size_t next_ = 0;                   // the first byte of line_ not yet given
+  int key_error_ = 0;                      // the errno value of a failed read of a key
+  Interrupt cancelled_ = Interrupt::NONE;  // how Ctrl-C ended the line being read
+  std::string reset_;                      // what undoes the modes readline turns on
+  std::string page_completions_;           // the user's setting of readline's pager
   std::optional<TerminalSignals> signals_;
 };
 

@@ -1,7 +1,7 @@
 #include "terminal/pager.h"
 
 #include <fcntl.h>
-#include <sys/ioctl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -10,10 +10,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
+#include <memory>
+#include <new>
 #include <utility>
 
-#include "console/fd_streams.h"
+#include "terminal/window_size.h"
 
 namespace webpages {
 
@@ -35,6 +36,169 @@ class SignalDisposition {
  private:
   int signal_;
   struct sigaction previous_ = {};
+};
+
+// Makes `group` the terminal's foreground. A process outside the
+// foreground may do so only with SIGTTOU blocked.
+void giveTerminal(int terminal, pid_t group) {
+  sigset_t ttou;
+  sigset_t old;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &old);
+  tcsetpgrp(terminal, group);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+// The pager's process, from its start to its end.
+class PagerProcess {
+ public:
+  PagerProcess(int terminal, TerminalSignals& signals) : terminal_(terminal), signals_(&signals) {
+    have_modes_ = tcgetattr(terminal, &modes_) == 0;
+    // A group of its own only where the program has the terminal: a job
+    // control shell's job, or a program in line with it.
+    own_group_ = tcgetpgrp(terminal) == getpgrp();
+  }
+  PagerProcess(const PagerProcess&) = delete;
+  PagerProcess& operator=(const PagerProcess&) = delete;
+
+  // Starts `command` reading the pipe end `input`. Returns false if it
+  // could not.
+  bool start(const std::string& command, int input) {
+    pid_ = fork();
+    if (pid_ < 0) return false;
+    if (pid_ == 0) {
+      if (own_group_) {
+        setpgid(0, 0);
+        giveTerminal(terminal_, getpid());
+      }
+      static_cast<void>(signal(SIGPIPE, SIG_DFL));
+      static_cast<void>(signal(SIGINT, SIG_DFL));
+      if (dup2(input, STDIN_FILENO) < 0) _exit(127);
+      if (std::getenv("LESS") == nullptr) setenv("LESS", "FRX", 1);
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    if (own_group_) {
+      // Both sides set the group and the foreground, so that neither waits
+      // for the other.
+      setpgid(pid_, pid_);
+      giveTerminal(terminal_, pid_);
+      signals_->setPager(pid_);
+    }
+    return true;
+  }
+
+  // Follows the pager without waiting: a pager that stopped is stopped
+  // with, and one that ended is reaped. Returns false once it has ended.
+  bool check() { return follow(WNOHANG); }
+
+  // Waits for the pager to end, stopping with it when it stops. Returns
+  // its status as waitpid() gives it.
+  int wait() {
+    while (follow(0)) {
+    }
+    return status_;
+  }
+
+  ~PagerProcess() {
+    if (pid_ <= 0) return;
+    wait();
+    signals_->setPager(0);
+    if (own_group_) giveTerminal(terminal_, getpgrp());
+    if (have_modes_) tcsetattr(terminal_, TCSADRAIN, &modes_);
+  }
+
+ private:
+  bool follow(int options) {
+    if (ended_) return false;
+    int status = 0;
+    const pid_t got = waitpid(pid_, &status, options | WUNTRACED);
+    if (got == 0 || (got < 0 && errno == EINTR)) return true;
+    if (got > 0 && WIFSTOPPED(status)) {
+      stopWithPager();
+      return true;
+    }
+    ended_ = true;
+    status_ = got > 0 ? status : 0;
+    return false;
+  }
+
+  // Ctrl-Z stopped the pager's group, which the shell does not know: the
+  // program stops too, so that the shell sees its job stopped, and gives
+  // the pager the terminal again when the shell resumes it.
+  void stopWithPager() {
+    if (own_group_) giveTerminal(terminal_, getpgrp());
+    if (have_modes_) tcsetattr(terminal_, TCSADRAIN, &modes_);
+    static_cast<void>(raise(SIGTSTP));
+    if (own_group_) {
+      giveTerminal(terminal_, pid_);
+      kill(-pid_, SIGCONT);
+    } else {
+      kill(pid_, SIGCONT);
+    }
+  }
+
+  int terminal_;
+  TerminalSignals* signals_;
+  bool have_modes_ = false;
+  termios modes_{};
+  bool own_group_ = false;
+  pid_t pid_ = -1;
+  bool ended_ = false;
+  int status_ = 0;
+};
+
+// Writes into the pager's pipe, which does not block, and follows the
+// pager while the pipe is full: a stopped pager reads nothing until it is
+// resumed. A write fails once the pager has ended.
+class PipeToPager : public std::streambuf {
+ public:
+  PipeToPager(int pipe, PagerProcess& pager) : pipe_(pipe), pager_(&pager) {}
+
+ protected:
+  std::streamsize xsputn(const char* bytes, std::streamsize size) override {
+    std::streamsize written = 0;
+    while (written < size) {
+      const ssize_t put = write(pipe_, bytes + written, static_cast<std::size_t>(size - written));
+      if (put > 0) {
+        written += put;
+        continue;
+      }
+      if (put < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) break;
+      pollfd ready{pipe_, POLLOUT, 0};
+      constexpr int FOLLOW_MS = 50;
+      if (poll(&ready, 1, FOLLOW_MS) <= 0 && !pager_->check()) break;
+    }
+    return written;
+  }
+
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char byte = traits_type::to_char_type(c);
+    return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+  }
+
+ private:
+  int pipe_;
+  PagerProcess* pager_;
+};
+
+// Owns a file descriptor.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() { reset(); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  void reset() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
 };
 
 }  // namespace
@@ -66,65 +230,44 @@ bool onPath(std::string_view name, std::string_view path) {
   }
 }
 
-std::size_t wrappedRows(std::string_view text, std::size_t columns, Charset charset) {
-  std::size_t rows = 0;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    const std::size_t width = columnsOf(text.substr(0, end), charset);
-    rows += width == 0 ? 1 : (width + columns - 1) / columns;
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  return rows;
-}
-
-bool runPager(const std::string& command, std::string_view text, int terminal) {
-  termios modes{};
-  const bool have_modes = tcgetattr(terminal, &modes) == 0;
+bool runPager(const std::string& command, const std::function<void(ConsoleOutput& out)>& write,
+              int terminal, TerminalSignals& signals) {
   int pipe_ends[2];
   if (pipe2(pipe_ends, O_CLOEXEC) != 0) return false;
-  // A pager quit early closes the pipe: that is no reason to die.
+  Descriptor reading(pipe_ends[0]);
+  Descriptor writing(pipe_ends[1]);
+  // A pager quit early closes the pipe: that is no reason to die. Where the
+  // pager shares the program's process group, Ctrl-C is meant for it.
   const SignalDisposition no_sigpipe(SIGPIPE, SIG_IGN);
   const SignalDisposition no_sigint(SIGINT, SIG_IGN);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    static_cast<void>(signal(SIGINT, SIG_DFL));
-    static_cast<void>(signal(SIGPIPE, SIG_DFL));
-    if (dup2(pipe_ends[0], STDIN_FILENO) < 0) _exit(127);
-    if (std::getenv("LESS") == nullptr) setenv("LESS", "FRX", 1);
-    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(pipe_ends[0]);
-  if (pid < 0) {
-    close(pipe_ends[1]);
-    return false;
-  }
+  PagerProcess pager(terminal, signals);
+  if (!pager.start(command, reading.get())) return false;
+  reading.reset();
+  fcntl(writing.get(), F_SETFL, fcntl(writing.get(), F_GETFL) | O_NONBLOCK);
   {
-    // A pager quit early stops reading; the rest of the text is not wanted.
-    FdOutput to_pager(pipe_ends[1]);
-    static_cast<void>(to_pager.sputn(text.data(), static_cast<std::streamsize>(text.size())));
+    PipeToPager to_pager(writing.get(), pager);
+    try {
+      ConsoleOutput out(to_pager);
+      write(out);
+      out.flush();
+    } catch (const std::bad_alloc&) {
+      // No room for the buffer: the pager shows what it got.
+    }
   }
-  close(pipe_ends[1]);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (have_modes) tcsetattr(terminal, TCSADRAIN, &modes);
+  writing.reset();
+  const int status = pager.wait();
   // The shell's 127 and 126 (no such command, not executable) and any other
   // error status: the text may not have been seen.
   return !WIFEXITED(status) || WEXITSTATUS(status) == 0;
 }
 
-Pager::Pager(std::string command, int terminal, Charset charset)
-    : command_(std::move(command)), terminal_(terminal), charset_(charset) {}
+Pager::Pager(std::string command, int terminal, TerminalSignals& signals)
+    : command_(std::move(command)), terminal_(terminal), signals_(&signals) {}
 
-bool Pager::show(std::string_view text) const {
-  winsize size{};
-  if (ioctl(terminal_, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
-    return false;
-  }
-  if (wrappedRows(text, size.ws_col, charset_) <= size.ws_row) return false;
-  return runPager(command_, text, terminal_);
+bool Pager::show(const Listing& listing) const {
+  const std::optional<winsize> size = windowSize(terminal_);
+  if (!size || !listing.taller(size->ws_col, size->ws_row)) return false;
+  return runPager(command_, listing.write, terminal_, *signals_);
 }
 
 }  // namespace webpages

@@ -3,13 +3,14 @@
 #ifndef WEBPAGES_TERMINAL_PAGER_H_
 #define WEBPAGES_TERMINAL_PAGER_H_
 
-#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "console/visible_text.h"
+#include "console/console_output.h"
+#include "console/menu.h"
+#include "terminal/terminal_signals.h"
 
 namespace webpages {
 
@@ -25,39 +26,43 @@ std::optional<std::string> pagerCommand(
 // a value of PATH.
 bool onPath(std::string_view name, std::string_view path);
 
-// The rows of a window `columns` wide that `text` takes: each line, counted
-// in characters of `charset`, wraps at the window's edge; the line after
-// the last line end counts when it is not empty.
-// REQUIRES: columns > 0
-std::size_t wrappedRows(std::string_view text, std::size_t columns, Charset charset);
-
-// Runs `command` with `text` on its standard input, the terminal on its
-// standard output and error, and LESS set to FRX when it is unset (less
-// then quits by itself when the text fits, passes the bytes through, and
-// leaves the text on screen). The program ignores SIGINT while the pager
-// runs, so that Ctrl-C goes to the pager alone, and puts the settings of
-// the terminal that `terminal` reads back as they were when it ends.
-// Returns false when the text may not have been shown: the shell could not
-// start the command (status 127 or 126), or it ended with another error
-// status. A pager that the person quits early has shown it.
-bool runPager(const std::string& command, std::string_view text, int terminal);
+// Runs `command` with what `write` writes on its standard input, as it is
+// written, the terminal at file descriptor `terminal` on its standard
+// output and error, and LESS set to FRX when it is unset (less then quits
+// by itself when the text fits, passes the bytes through, and leaves the
+// text on screen).
+//
+// The pager runs in a process group of its own, which has the terminal
+// while it runs: Ctrl-C and Ctrl-\ go to it alone. When it stops (Ctrl-Z),
+// the program takes the terminal back and stops too, and gives it back to
+// the pager when it is resumed. `signals` knows the group, so that a signal
+// that ends the program ends the pager first. When the pager ends, the
+// terminal's settings are put back as they were.
+//
+// Returns false when the text may not have been shown: the pager could not
+// be started, the shell could not start the command (status 127 or 126),
+// or it ended with another error status. A pager that the person quits
+// early has shown it.
+bool runPager(const std::string& command, const std::function<void(ConsoleOutput& out)>& write,
+              int terminal, TerminalSignals& signals);
 
 // Pages listings taller than the window of the terminal at file
 // descriptor `terminal`, through `command`.
 class Pager {
  public:
-  Pager(std::string command, int terminal, Charset charset);
+  // REQUIRES: `signals` outlives this.
+  Pager(std::string command, int terminal, TerminalSignals& signals);
 
-  // Shows `text` through the pager when it takes more rows than the window
-  // has (wrappedRows()). Returns false when it did not: the text fits, the
-  // window's size is unknown, or runPager() failed; the caller then writes
-  // the text itself.
-  bool show(std::string_view text) const;
+  // Shows `listing` through the pager when it is taller than the window.
+  // Returns false when it did not: the listing fits, the window's size is
+  // unknown, or runPager() failed; the caller then writes the listing
+  // itself.
+  bool show(const Listing& listing) const;
 
  private:
   std::string command_;
   int terminal_;
-  Charset charset_;
+  TerminalSignals* signals_;
 };
 
 }  // namespace webpages

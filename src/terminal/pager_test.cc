@@ -35,28 +35,6 @@ TEST(PagerTest, ChoosesThePagerFromTheEnvironment) {
   }
 }
 
-TEST(PagerTest, CountsTheRowsOfWrappedLines) {
-  const struct {
-    std::string text;
-    std::size_t columns;
-    Charset charset;
-    std::size_t rows;
-  } cases[] = {
-      {"", 80, Charset::SINGLE_BYTE, 0},
-      {"\n", 80, Charset::SINGLE_BYTE, 1},
-      {"\n\nabc\n", 80, Charset::SINGLE_BYTE, 3},
-      {std::string(80, 'x') + "\n", 80, Charset::SINGLE_BYTE, 1},  // fills the row exactly
-      {std::string(81, 'x') + "\n", 80, Charset::SINGLE_BYTE, 2},
-      {std::string(160, 'x') + "\n" + std::string(161, 'y') + "\n", 80, Charset::SINGLE_BYTE, 5},
-      {"abc", 2, Charset::SINGLE_BYTE, 2},     // no line end after the last line
-      {"caf\xc3\xa9\n", 4, Charset::UTF8, 1},  // é takes one column
-      {"caf\xc3\xa9\n", 4, Charset::SINGLE_BYTE, 2},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(wrappedRows(c.text, c.columns, c.charset), c.rows) << c.text << " " << c.columns;
-  }
-}
-
 TEST(PagerTest, FindsProgramsOnThePath) {
   EXPECT_TRUE(onPath("sh", "/nonexistent:/bin:/usr/bin"));
   EXPECT_FALSE(onPath("sh", "/nonexistent"));

@@ -1,8 +1,10 @@
 #include "terminal/terminal_signals.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cassert>
+#include <ctime>
 #include <iterator>
 
 namespace webpages {
@@ -12,27 +14,49 @@ namespace {
 // The one instance, for the handlers, which are passed no object.
 TerminalSignals* active_signals = nullptr;
 
-constexpr int HANDLED_SIGNALS[] = {SIGSEGV, SIGFPE, SIGBUS, SIGABRT, SIGCONT, SIGWINCH};
+constexpr int HANDLED_SIGNALS[] = {SIGSEGV, SIGFPE,  SIGBUS, SIGABRT, SIGTERM,
+                                   SIGHUP,  SIGQUIT, SIGINT, SIGCONT, SIGWINCH};
+constexpr std::size_t INTERRUPT = 7;  // SIGINT's place in HANDLED_SIGNALS
 
 bool noted(int signal) { return signal == SIGCONT || signal == SIGWINCH; }
 
-}  // namespace
+// Whether a signal ignored at the start stays ignored: those a person or a
+// parent sends, not those of a fault.
+bool keepsIgnored(int signal) {
+  return signal == SIGTERM || signal == SIGHUP || signal == SIGQUIT || signal == SIGINT;
+}
 
-TerminalSignals::TerminalSignals(int input, int output, std::string_view reset)
-    : input_(input), output_(output), reset_(reset) {
-  assert(active_signals == nullptr);
-  static_assert(std::size(HANDLED_SIGNALS) == std::size(decltype(previous_){}));
-  have_modes_ = tcgetattr(input, &modes_) == 0;
-  active_signals = this;
+void install(int signal, void (*handler)(int), int flags, struct sigaction* previous) {
   struct sigaction action = {};
   sigemptyset(&action.sa_mask);
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigaction(signal, &action, previous);
+}
+
+}  // namespace
+
+TerminalSignals::TerminalSignals(int terminal, std::string_view reset)
+    : terminal_(terminal), reset_(reset) {
+  assert(active_signals == nullptr);
+  static_assert(std::size(HANDLED_SIGNALS) == std::size(decltype(previous_){}));
+  static_assert(HANDLED_SIGNALS[INTERRUPT] == SIGINT);
+  have_modes_ = tcgetattr(terminal, &modes_) == 0;
+  active_signals = this;
   for (std::size_t i = 0; i < std::size(HANDLED_SIGNALS); ++i) {
     const int signal = HANDLED_SIGNALS[i];
-    action.sa_handler = noted(signal) ? &TerminalSignals::onNote : &TerminalSignals::onFatalSignal;
+    sigaction(signal, nullptr, &previous_[i]);
+    if (keepsIgnored(signal) && previous_[i].sa_handler == SIG_IGN) {
+      if (signal == SIGINT) interrupt_ignored_ = true;
+      continue;
+    }
     // A read or write that a noted signal interrupts goes on as if nothing
     // had happened; the editor learns of it through resumed() or resized().
-    action.sa_flags = noted(signal) ? SA_RESTART : SA_RESETHAND;
-    sigaction(signal, &action, &previous_[i]);
+    if (noted(signal)) {
+      install(signal, &TerminalSignals::onNote, SA_RESTART, nullptr);
+    } else {
+      install(signal, &TerminalSignals::onFatalSignal, SA_RESETHAND, nullptr);
+    }
   }
 }
 
@@ -41,6 +65,16 @@ TerminalSignals::~TerminalSignals() {
     sigaction(HANDLED_SIGNALS[i], &previous_[i], nullptr);
   }
   active_signals = nullptr;
+}
+
+void TerminalSignals::catchInterrupts(bool on) {
+  if (interrupt_ignored_ || on == interrupts_caught_) return;
+  interrupts_caught_ = on;
+  if (on) {
+    install(SIGINT, &TerminalSignals::onNote, SA_RESTART, nullptr);
+  } else {
+    install(SIGINT, &TerminalSignals::onFatalSignal, SA_RESETHAND, nullptr);
+  }
 }
 
 bool TerminalSignals::resumed() {
@@ -55,15 +89,44 @@ bool TerminalSignals::resized() {
   return true;
 }
 
+bool TerminalSignals::interrupted() {
+  if (interrupted_ == 0) return false;
+  interrupted_ = 0;
+  return true;
+}
+
+void TerminalSignals::endPager() const {
+  const pid_t group = pager_;
+  if (group <= 0) return;
+  // A stopped pager must run to die of SIGTERM. The group's leader is the
+  // program's child; once it has gone, or after a second, whatever is left
+  // of the group is killed.
+  kill(-group, SIGTERM);
+  kill(-group, SIGCONT);
+  constexpr timespec TICK = {0, 10'000'000};
+  for (int tick = 0; tick < 100 && waitpid(group, nullptr, WNOHANG) == 0; ++tick) {
+    nanosleep(&TICK, nullptr);
+  }
+  kill(-group, SIGKILL);
+  // The terminal's foreground is the pager's; a process outside it may
+  // take it back only with SIGTTOU blocked.
+  sigset_t ttou;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, nullptr);
+  tcsetpgrp(terminal_, getpgrp());
+}
+
 void TerminalSignals::onFatalSignal(int signal) {
   // Only async-signal-safe calls: the program may have died anywhere.
   const TerminalSignals* const self = active_signals;
   if (self != nullptr) {
+    self->endPager();
     if (!self->reset_.empty()) {
       [[maybe_unused]] const ssize_t written =
-          write(self->output_, self->reset_.data(), self->reset_.size());
+          write(self->terminal_, self->reset_.data(), self->reset_.size());
     }
-    if (self->have_modes_) tcsetattr(self->input_, TCSADRAIN, &self->modes_);
+    if (self->have_modes_) tcsetattr(self->terminal_, TCSADRAIN, &self->modes_);
   }
   // SA_RESETHAND has put the default action back, so the signal, raised
   // again, ends the program once this returns, with the status a shell
@@ -76,6 +139,7 @@ void TerminalSignals::onNote(int signal) {
   if (active_signals == nullptr) return;
   if (signal == SIGCONT) active_signals->continued_ = 1;
   if (signal == SIGWINCH) active_signals->resized_ = 1;
+  if (signal == SIGINT) active_signals->interrupted_ = 1;
 }
 
 }  // namespace webpages

@@ -1,0 +1,55 @@
+// The program's standard streams, set up for the terminal they may be.
+#ifndef WEBPAGES_TERMINAL_TERMINAL_H_
+#define WEBPAGES_TERMINAL_TERMINAL_H_
+
+#include <memory>
+#include <optional>
+#include <streambuf>
+
+#include "console/command_line.h"
+#include "console/fd_streams.h"
+#include "console/input_source.h"
+#include "console/menu.h"
+#include "console/visible_text.h"
+#include "store/web_page_list.h"
+
+namespace webpages {
+
+// Standard input and output as the command line and the terminal allow.
+// Where both are a terminal that can do more than print (TERM is set, not
+// "dumb", and known to the terminal database), lines are edited unless
+// the command line says --no-line-editing, and then long listings go
+// through the user's pager unless it says --no-pager. Where standard
+// output is a terminal, URLs are shown in their visible form. Elsewhere,
+// and in a build without line editing, both are the plain file
+// descriptors, and every byte passes as it is.
+class Terminal {
+ public:
+  // `list` feeds Tab completion and must outlive this; `charset` is the
+  // locale's.
+  Terminal(const CommandLine& command_line, const WebPageList& list, Charset charset);
+  ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  InputSource& input() { return *input_; }
+  std::streambuf& output() { return *output_; }
+
+  // How the menu shows URLs, or std::nullopt when standard output is no
+  // terminal.
+  const std::optional<TerminalDisplay>& display() const { return display_; }
+
+ private:
+  struct Editing;  // the line editor and the pager, where they are built
+
+  FdInput standard_input_;
+  FdOutput standard_output_;
+  std::unique_ptr<Editing> editing_;
+  InputSource* input_;
+  std::streambuf* output_;
+  std::optional<TerminalDisplay> display_;
+};
+
+}  // namespace webpages
+
+#endif  // WEBPAGES_TERMINAL_TERMINAL_H_
