@@ -74,8 +74,8 @@ std::string referenceSession(const std::string& input, const std::string& page_f
       ++at;
       ++taken;
     }
-    if (at == input.size()) return out + "\n";
-    if (digit(input[at], 10) < 0) {
+    if (at == input.size() && taken == 0) return out + "\n";
+    if (at == input.size() || digit(input[at], 10) < 0) {
       // The rest of the line goes, and the prompt comes again, even when
       // the input ends in that line.
       const std::size_t line_end = input.find('\n', at);

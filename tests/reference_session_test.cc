@@ -26,6 +26,9 @@ TEST(ReferenceSessionTest, RealSessionAgreesWithTheModel) {
       {"5 i" + k1000 + " p m " + k1000.substr(1) + " x I q", std::string("n\0ul\nz", 6)},
       {"2 i a i b i a d a d a d a p w b q", ""},
       {"1 m", "only\n"},
+      {"-", "a\n"},  // a sign alone at the end of input
+      {"+", "a\n"},
+      {"- 1 p", "a\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(runSessionOn(c.input, c.page_file).out, referenceSession(c.input, c.page_file))

@@ -418,6 +418,21 @@ TEST(TerminalTest, InterruptStopsAListing) {
 }
 #endif
 
+// A sign alone, then the end of input, is an answer that holds no number:
+// the prompt comes again before the end, as through a pipe.
+TEST(TerminalTest, ASignAloneThenTheEndOfInput) {
+  TempDir dir;
+  Terminal terminal(dir.path(), {"--no-line-editing"});
+  ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
+  terminal.type("-");
+  ASSERT_TRUE(terminal.waitFor("-")) << terminal.screen();
+  // The first Ctrl-D hands "-" over, as the line mode does; the second
+  // ends the input.
+  terminal.type(std::string(2, END_OF_FILE));
+  ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
+  EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
+}
+
 TEST(TerminalTest, EndOfInputAtTheCountPrompt) {
   TempDir dir;
   Terminal terminal(dir.path(), {});

@@ -41,7 +41,10 @@ TEST(CountPromptTest, AsksUntilACountFromOneToTheMaximum) {
       {"0\n", std::nullopt, prompts(2) + "\n", ""},
       {"abc", std::nullopt, prompts(2) + "\n", ""},  // dropped, then the end
       {"abc\n", std::nullopt, prompts(2) + "\n", ""},
-      {"-", std::nullopt, prompts(1) + "\n", ""},
+      {"-", std::nullopt, prompts(2) + "\n", ""},  // a sign alone holds no number
+      {"+", std::nullopt, prompts(2) + "\n", ""},
+      {" -", std::nullopt, prompts(2) + "\n", ""},
+      {"-\n", std::nullopt, prompts(2) + "\n", ""},
   };
   for (const auto& c : cases) {
     testing::StringConsole console(c.input);

@@ -29,7 +29,9 @@ WholeNumber readWholeNumber(ConsoleInput& in) {
     ++taken;
     c = in.peek();
   }
-  if (c == ConsoleInput::END) return {WholeNumber::Kind::END, 0};
+  // A sign alone is an answer that holds no number, wherever it ends.
+  if (c == ConsoleInput::END)
+    return {taken == 0 ? WholeNumber::Kind::END : WholeNumber::Kind::NO_NUMBER, 0};
   if (digitValue(c, 10) < 0) return {WholeNumber::Kind::NO_NUMBER, 0};
 
   int base = 10;

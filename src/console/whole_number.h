@@ -17,7 +17,7 @@ struct WholeNumber {
     NUMBER,        // `value` holds the number read
     OUT_OF_RANGE,  // digits were read, but the value does not fit 32 bits
     NO_NUMBER,     // no digit where the number must start (after any sign)
-    END,           // the input ended before a digit
+    END,           // the input ended before a sign or a digit
   };
   Kind kind;
   std::int32_t value;  // 0 unless kind is NUMBER

@@ -50,7 +50,8 @@ TEST(WholeNumberTest, ReadsSignBaseAndAtMostFifteenCharacters) {
       {"+-1", Kind::NO_NUMBER, 0, "-1"},
       {"", Kind::END, 0, ""},
       {" \n ", Kind::END, 0, ""},
-      {"-", Kind::END, 0, ""},
+      {"-", Kind::NO_NUMBER, 0, ""},  // a sign alone, at the end of input
+      {"+", Kind::NO_NUMBER, 0, ""},
   };
   for (const auto& c : cases) {
     testing::StringConsole console(c.input);
