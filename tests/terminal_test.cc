@@ -374,7 +374,10 @@ TEST(TerminalTest, InterruptAtTheMenuKeepsTheList) {
   ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
   terminal.type("i http://half");
   ASSERT_TRUE(terminal.waitFor("http://half")) << terminal.screen();
+  // The line stays as typed, and the prompt comes again below it; readline
+  // may draw the line once more before that.
   terminal.type("\x03");
+  ASSERT_TRUE(terminal.waitFor("http://half\r\n")) << terminal.screen();
   ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
   terminal.type("\x03");
   ASSERT_TRUE(terminal.waitFor("To leave, type q or press Ctrl-D.")) << terminal.screen();
@@ -384,6 +387,7 @@ TEST(TerminalTest, InterruptAtTheMenuKeepsTheList) {
   terminal.type("http://a.exa");
   ASSERT_TRUE(terminal.waitFor("http://a.exa")) << terminal.screen();
   terminal.type("\x03");
+  ASSERT_TRUE(terminal.waitFor("http://a.exa\r\n")) << terminal.screen();
   ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
   terminal.type("p\n");
   ASSERT_TRUE(terminal.waitFor("\r\nhttp://a.example/\r\n\r\n Total:  1 pages"))
