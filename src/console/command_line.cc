@@ -18,7 +18,7 @@ constexpr std::string_view USAGE =
     "Keep a list of web page addresses for one run: seed it from the first lines\n"
     "of a page file, then answer one-letter commands on standard input.\n"
     "\n"
-    "  -f, --file=FILE        seed from FILE instead of URLs in the working directory\n"
+    "  -f, --file=FILE        seed from FILE, not URLs in the working directory\n"
     "      --no-line-editing  read a terminal as plain lines: no editing keys,\n"
     "                         history or completion\n"
     "      --no-pager         never show a long listing through a pager\n"
@@ -29,7 +29,24 @@ constexpr std::string_view USAGE =
     "that many lines of the page file, one URL per line; a missing page file is\n"
     "created empty, and the file is never written. Then each command is one\n"
     "letter: i URL inserts, d URL deletes, m URL tells whether a URL is stored,\n"
-    "w URL tells its position, s sorts, p prints all pages, q quits.\n";
+    "w URL tells its position, s sorts, p prints all pages, q quits.\n"
+    "\n"
+    "Exit status:\n"
+    " 0  after q or at the end of input, when no error was reported\n"
+    " 1  after a page-file error, or when standard input or output failed\n"
+    " 2  for a wrong option or an operand\n"
+    "A signal that ends the program gives the status a shell shows for it (130\n"
+    "after SIGINT).\n"
+    "\n"
+    "Environment:\n"
+    "  WEBPAGES_PAGER, PAGER  the pager for long listings at a terminal (else\n"
+    "                         less, else more); empty or cat for none\n"
+    "  LESS                   options for less; FRX when unset\n"
+    "  LC_ALL, LC_CTYPE,      the locale, whose character set decides how URLs\n"
+    "  LANG                   are shown at a terminal\n"
+    "  TERM                   the terminal's type, for line editing\n"
+    "\n"
+    "Full documentation: man webpages\n";
 
 constexpr std::string_view VERSION =
     "webpages " WEBPAGES_VERSION

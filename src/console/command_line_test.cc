@@ -86,5 +86,24 @@ TEST(CommandLineTest, VersionComesFromTheBuild) {
   EXPECT_EQ(std::string(usageText()).rfind("Usage: webpages [OPTION]...\n", 0), 0u);
 }
 
+// --help says, as GNU tools do, what each exit status means, which
+// variables the program reads, and where the manual is.
+TEST(CommandLineTest, HelpNamesTheStatusesTheEnvironmentAndTheManual) {
+  const std::string usage(usageText());
+  for (const char* text : {"Exit status:\n", "\n 0  ", "\n 1  ", "\n 2  ", "signal",
+                           "WEBPAGES_PAGER", "PAGER", "LESS", "TERM"}) {
+    EXPECT_NE(usage.find(text), std::string::npos) << text;
+  }
+  EXPECT_EQ(usage.substr(usage.rfind('\n', usage.size() - 2) + 1),
+            "Full documentation: man webpages\n");
+  std::size_t longest = 0;
+  for (std::size_t start = 0; start < usage.size();) {
+    const std::size_t end = usage.find('\n', start);
+    longest = std::max(longest, end - start);
+    start = end + 1;
+  }
+  EXPECT_LE(longest, 79u);  // fits a terminal of 80 columns
+}
+
 }  // namespace
 }  // namespace webpages
