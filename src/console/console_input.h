@@ -1,4 +1,5 @@
-// Console input read byte by byte, flushing the output before it waits.
+// Console input: the bytes of an input source through a block buffer, read
+// by the menu's rules, with the output flushed before every wait.
 #ifndef WEBPAGES_CONSOLE_CONSOLE_INPUT_H_
 #define WEBPAGES_CONSOLE_CONSOLE_INPUT_H_
 

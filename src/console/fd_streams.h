@@ -1,4 +1,5 @@
-// Standard input and output as stream buffers over their file descriptors.
+// Stream buffers over file descriptors: the standard streams, the terminal
+// and pipes, read with read(2) and written with write(2).
 #ifndef WEBPAGES_CONSOLE_FD_STREAMS_H_
 #define WEBPAGES_CONSOLE_FD_STREAMS_H_
 

@@ -187,7 +187,7 @@ bool answerBufferedQueries(ConsoleInput& in, ConsoleOutput& out, const WebPageLi
 
 void runMenu(ConsoleInput& in, ConsoleOutput& out, WebPageList& list,
              const std::optional<TerminalDisplay>& terminal) {
-  std::array<char, URL_BUFFER_SIZE> url_buffer{};
+  std::array<char, MAX_URL_LENGTH> url_buffer{};
   while (!out.failed()) {
     if (answerBufferedQueries(in, out, list)) continue;
     out.write(MENU_PROMPT);

@@ -12,7 +12,8 @@ namespace webpages {
 
 class FenwickTree {
  public:
-  // An empty tree of size 0; resize() gives it cells.
+  // Cells come from resize(), which may run out of memory, so that the
+  // list can make a tree without having to handle a failure.
   FenwickTree() = default;
 
   // Makes `size` cells, all 0. Throws std::bad_alloc when memory runs out,

@@ -1,4 +1,4 @@
-// Fixed limits of the program. Each is defined here once.
+// The limits of the page store, which the console's reading follows.
 #ifndef WEBPAGES_STORE_LIMITS_H_
 #define WEBPAGES_STORE_LIMITS_H_
 
@@ -10,12 +10,10 @@ namespace webpages {
 // Capacity of the page list and the largest page count accepted at start-up.
 constexpr std::int32_t MAX_PAGES = 100000;
 
-// The buffer that a typed URL is read into: room for the longest URL.
-constexpr std::size_t URL_BUFFER_SIZE = 1000;
-
 // A URL has at most this many bytes, whether typed or read from the page
-// file; URLs are not terminated anywhere.
-constexpr std::size_t MAX_URL_LENGTH = URL_BUFFER_SIZE - 1;
+// file. URLs are counted, not terminated, so every buffer a URL passes
+// through holds exactly this many.
+constexpr std::size_t MAX_URL_LENGTH = 999;
 
 }  // namespace webpages
 

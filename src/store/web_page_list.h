@@ -217,7 +217,8 @@ class WebPageList {
   // REQUIRES: no dead slots
   bool startCounting();
 
-  // The position of the page in `slot`.
+  // Until a page is removed, slot numbers are positions; after, the tree
+  // counts the live slots before `slot`.
   std::int32_t positionOf(std::uint32_t slot) const {
     return dead_ == 0 ? static_cast<std::int32_t>(slot) : live_.sumBefore(slot);
   }

@@ -30,6 +30,11 @@ namespace webpages {
 // is shown again. Whatever is held back is written before any later line
 // end and when this object goes.
 //
+// Once the menu reads (Awaiting::COMMAND or URL), Ctrl-C drops the line
+// being typed: the read gives nothing, and takeInterrupt() tells whether
+// the line was empty. At the count prompt Ctrl-C ends the program, as
+// TerminalSignals does for a signal that ends it.
+//
 // While the window has fewer than two rows, which readline cannot draw in,
 // lines are read in the terminal's own line mode instead; the size is
 // checked at every line.
