@@ -101,14 +101,12 @@ TEST(CompletionTest, OffersNoUrlThatACommandCannotTake) {
 // form would change is never offered.
 TEST(CompletionTest, OffersOnlyUrlsThatShowAsTheyAre) {
   auto list = std::make_unique<WebPageList>();
-  for (const char* url : {"a\x1b[6n",
-                          "a\x9b"
-                          "6n",
-                          "a\xc2\x9b"
-                          "6n",
-                          "a\xe2\x80\xae", "a\xff", "a\\b", "a\xc3\xa9"}) {
+  // NOLINTBEGIN(misc-misleading-bidirectional): U+202E is one of the cases
+  for (const char* url :
+       {"a\033[6n", "a\2336n", "a\302\2336n", "a\342\200\256", "a\377", "a\\b", "a\303\251"}) {
     list->insert(url);
   }
+  // NOLINTEND(misc-misleading-bidirectional)
   const struct {
     Charset charset;
     std::vector<std::string> matches;
