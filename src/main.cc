@@ -11,6 +11,7 @@
 #include "console/messages.h"
 #include "console/session.h"
 #include "console/visible_text.h"
+#include "posix/retry.h"
 #include "store/page_file.h"
 #include "store/web_page_list.h"
 #include "terminal/terminal.h"
@@ -30,7 +31,7 @@ int writeHelpOrVersion(std::string_view text) {
 
 int main(int argc, char** argv) {
   // The character set alone: it tells which bytes are control characters.
-  static_cast<void>(std::setlocale(LC_CTYPE, ""));
+  webpages::discard(std::setlocale(LC_CTYPE, ""));
   const webpages::Charset charset = webpages::localeCharset();
   using webpages::CommandLine;
   const CommandLine command_line = webpages::parseCommandLine(argc, argv, charset);

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "posix/retry.h"
+
 namespace webpages {
 
 namespace {
@@ -13,8 +15,7 @@ namespace {
 // whoever started the program is no reason to lose the session.
 void waitUntilReady(int fd, short events) {
   pollfd ready{fd, events, 0};
-  while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
-  }
+  discard(retryOnInterrupt([&] { return poll(&ready, 1, -1); }));
 }
 
 }  // namespace

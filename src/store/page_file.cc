@@ -10,6 +10,9 @@
 #include <memory>
 #include <new>
 
+#include "posix/retry.h"
+#include "posix/unique_fd.h"
+
 namespace webpages {
 
 namespace {
@@ -23,22 +26,6 @@ constexpr std::size_t LINES_AT_ONCE = 64;
 // small enough that a count of 10 reads little of a huge file.
 constexpr std::size_t BLOCK_SIZE = std::size_t{64} * 1024;
 
-// An open file descriptor, closed when this goes. The file is only read,
-// so closing it cannot lose anything.
-class File {
- public:
-  explicit File(int fd) : fd_(fd) {}
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
-  ~File() {
-    if (fd_ >= 0) static_cast<void>(close(fd_));
-  }
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // The first `c` in [begin, end), or `end`.
 const char* findByte(const char* begin, const char* end, char c) {
   const void* found = std::memchr(begin, c, static_cast<std::size_t>(end - begin));
@@ -50,23 +37,22 @@ int openForReading(const char* path) { return open(path, O_RDONLY | O_CLOEXEC); 
 // Opens `path` for reading, first creating it empty when no file of that
 // name exists. O_EXCL makes the create fail on any existing name, a
 // dangling symbolic link included, so nothing else is ever created or
-// truncated. Returns the descriptor, or the failure.
-int openPageFile(const char* path, std::optional<LoadFailure>& failure) {
-  int fd = openForReading(path);
-  if (fd >= 0 || errno != ENOENT) {
-    if (fd < 0) failure = LoadFailure{LoadFailure::Step::READ, errno};
-    return fd;
+// truncated. Returns the descriptor, or none and the failure.
+UniqueFd openPageFile(const char* path, std::optional<LoadFailure>& failure) {
+  UniqueFd file(openForReading(path));
+  if (file || errno != ENOENT) {
+    if (!file) failure = LoadFailure{LoadFailure::Step::READ, errno};
+    return file;
   }
-  const int created = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (created >= 0) {
-    close(created);
-  } else if (errno != EEXIST) {
+  // Only created, never written, so closing it loses nothing.
+  const UniqueFd created(open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (!created && errno != EEXIST) {
     failure = LoadFailure{LoadFailure::Step::CREATE, errno};
-    return -1;
+    return UniqueFd();
   }
-  fd = openForReading(path);
-  if (fd < 0) failure = LoadFailure{LoadFailure::Step::READ, errno};
-  return fd;
+  file = UniqueFd(openForReading(path));
+  if (!file) failure = LoadFailure{LoadFailure::Step::READ, errno};
+  return file;
 }
 
 }  // namespace
@@ -215,8 +201,8 @@ void PageFileReader::noteAdded(std::size_t added, std::size_t tried,
 std::optional<LoadFailure> load(WebPageList& list, std::int32_t wanted, const char* path) {
   assert(0 <= wanted && wanted <= MAX_PAGES);
   std::optional<LoadFailure> failure;
-  const File file(openPageFile(path, failure));
-  if (file.fd() < 0) return failure;
+  const UniqueFd file = openPageFile(path, failure);
+  if (!file) return failure;
   // On the heap, as the program must run on a small stack.
   std::unique_ptr<char[]> block;
   try {
@@ -229,11 +215,8 @@ std::optional<LoadFailure> load(WebPageList& list, std::int32_t wanted, const ch
   while (reader.wantsMore()) {
     // One read takes what has come so far, so a pipe whose writer goes
     // quiet after the pages wanted does not hold up the program.
-    const ssize_t got = read(file.fd(), block.get(), BLOCK_SIZE);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return LoadFailure{LoadFailure::Step::READ, errno};
-    }
+    const ssize_t got = retryOnInterrupt([&] { return read(file.get(), block.get(), BLOCK_SIZE); });
+    if (got < 0) return LoadFailure{LoadFailure::Step::READ, errno};
     if (got == 0) {
       reader.finish(list);
     } else {

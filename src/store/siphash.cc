@@ -4,7 +4,8 @@
 #include <sys/random.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include "posix/retry.h"
+#include "posix/unique_fd.h"
 
 namespace webpages {
 
@@ -12,26 +13,21 @@ SipKey randomSipKey() {
   unsigned char bytes[16] = {};
   std::size_t got = 0;
   while (got < sizeof bytes) {
-    const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
-    if (n > 0) {
-      got += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno != EINTR) {
-      break;
-    }
+    const ssize_t n =
+        retryOnInterrupt([&] { return getrandom(bytes + got, sizeof bytes - got, 0); });
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
   }
   // Kernels without getrandom(2) still have /dev/urandom.
   if (got < sizeof bytes) {
     got = 0;
-    const int fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
-    while (fd >= 0 && got < sizeof bytes) {
-      const ssize_t n = read(fd, bytes + got, sizeof bytes - got);
-      if (n > 0) {
-        got += static_cast<std::size_t>(n);
-      } else if (n == 0 || errno != EINTR) {
-        break;
-      }
+    const UniqueFd urandom(open("/dev/urandom", O_RDONLY | O_CLOEXEC));
+    while (urandom && got < sizeof bytes) {
+      const ssize_t n =
+          retryOnInterrupt([&] { return read(urandom.get(), bytes + got, sizeof bytes - got); });
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
     }
-    if (fd >= 0) close(fd);
   }
   // Any key is correct; this one is only not secret.
   if (got < sizeof bytes) return SipKey{0, 0};

@@ -18,6 +18,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "posix/retry.h"
 #include "terminal/completion.h"
 #include "terminal/window_size.h"
 
@@ -140,9 +141,9 @@ bool LineEditor::readLine(const std::optional<winsize>& window) {
   signals_->catchInterrupts(awaiting() != Awaiting::COUNT);
   // A stop, a resize or a Ctrl-C before this line began changed no line
   // on screen: the prompt is yet to be drawn.
-  static_cast<void>(signals_->resumed());
-  static_cast<void>(signals_->resized());
-  static_cast<void>(signals_->interrupted());
+  discard(signals_->resumed());
+  discard(signals_->resized());
+  discard(signals_->interrupted());
   cancelled_ = Interrupt::NONE;
   // readline learns of resizes from this editor alone (see redrawResized)
   // and may not know the window's size of now.

@@ -14,29 +14,14 @@
 #include <new>
 #include <utility>
 
+#include "posix/retry.h"
+#include "posix/signal_disposition.h"
+#include "posix/unique_fd.h"
 #include "terminal/window_size.h"
 
 namespace webpages {
 
 namespace {
-
-// Puts a signal's disposition back when this goes.
-class SignalDisposition {
- public:
-  SignalDisposition(int signal, void (*handler)(int)) : signal_(signal) {
-    struct sigaction action = {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal, &action, &previous_);
-  }
-  ~SignalDisposition() { sigaction(signal_, &previous_, nullptr); }
-  SignalDisposition(const SignalDisposition&) = delete;
-  SignalDisposition& operator=(const SignalDisposition&) = delete;
-
- private:
-  int signal_;
-  struct sigaction previous_ = {};
-};
 
 // Makes `group` the terminal's foreground. A process outside the
 // foreground may do so only with SIGTTOU blocked.
@@ -72,8 +57,8 @@ class PagerProcess {
         setpgid(0, 0);
         giveTerminal(terminal_, getpid());
       }
-      static_cast<void>(signal(SIGPIPE, SIG_DFL));
-      static_cast<void>(signal(SIGINT, SIG_DFL));
+      setDisposition(SIGPIPE, SIG_DFL);
+      setDisposition(SIGINT, SIG_DFL);
       if (dup2(input, STDIN_FILENO) < 0) _exit(127);
       if (std::getenv("LESS") == nullptr) setenv("LESS", "FRX", 1);
       execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
@@ -113,8 +98,8 @@ class PagerProcess {
   bool follow(int options) {
     if (ended_) return false;
     int status = 0;
-    const pid_t got = waitpid(pid_, &status, options | WUNTRACED);
-    if (got == 0 || (got < 0 && errno == EINTR)) return true;
+    const pid_t got = retryOnInterrupt([&] { return waitpid(pid_, &status, options | WUNTRACED); });
+    if (got == 0) return true;
     if (got > 0 && WIFSTOPPED(status)) {
       stopWithPager();
       return true;
@@ -130,7 +115,7 @@ class PagerProcess {
   void stopWithPager() {
     if (own_group_) giveTerminal(terminal_, getpgrp());
     if (have_modes_) tcsetattr(terminal_, TCSADRAIN, &modes_);
-    static_cast<void>(raise(SIGTSTP));
+    discard(raise(SIGTSTP));
     if (own_group_) {
       giveTerminal(terminal_, pid_);
       kill(-pid_, SIGCONT);
@@ -184,23 +169,6 @@ class PipeToPager : public std::streambuf {
   PagerProcess* pager_;
 };
 
-// Owns a file descriptor.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() { reset(); }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  void reset() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
 std::optional<std::string> pagerCommand(
@@ -234,8 +202,8 @@ bool runPager(const std::string& command, const std::function<void(ConsoleOutput
               int terminal, TerminalSignals& signals) {
   int pipe_ends[2];
   if (pipe2(pipe_ends, O_CLOEXEC) != 0) return false;
-  Descriptor reading(pipe_ends[0]);
-  Descriptor writing(pipe_ends[1]);
+  UniqueFd reading(pipe_ends[0]);
+  UniqueFd writing(pipe_ends[1]);
   // A pager quit early closes the pipe: that is no reason to die. Where the
   // pager shares the program's process group, Ctrl-C is meant for it.
   const SignalDisposition no_sigpipe(SIGPIPE, SIG_IGN);

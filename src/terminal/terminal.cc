@@ -33,7 +33,8 @@ bool atCapableTerminal() {
 struct Terminal::Editing {};
 #endif
 
-Terminal::Terminal(const CommandLine& command_line, const WebPageList& list, Charset charset)
+Terminal::Terminal([[maybe_unused]] const CommandLine& command_line,
+                   [[maybe_unused]] const WebPageList& list, Charset charset)
     : standard_input_(STDIN_FILENO),
       standard_output_(STDOUT_FILENO),
       input_(&standard_input_),
@@ -58,9 +59,6 @@ Terminal::Terminal(const CommandLine& command_line, const WebPageList& list, Cha
     const Pager& pager = *editing.pager;
     display_->page = [&pager](const Listing& listing) { return pager.show(listing); };
   }
-#else
-  static_cast<void>(command_line);
-  static_cast<void>(list);
 #endif
 }
 

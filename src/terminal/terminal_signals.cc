@@ -6,6 +6,9 @@
 #include <cassert>
 #include <ctime>
 #include <iterator>
+#include <type_traits>
+
+#include "posix/retry.h"
 
 namespace webpages {
 
@@ -26,54 +29,41 @@ bool keepsIgnored(int signal) {
   return signal == SIGTERM || signal == SIGHUP || signal == SIGQUIT || signal == SIGINT;
 }
 
-void install(int signal, void (*handler)(int), int flags, struct sigaction* previous) {
-  struct sigaction action = {};
-  sigemptyset(&action.sa_mask);
-  action.sa_handler = handler;
-  action.sa_flags = flags;
-  sigaction(signal, &action, previous);
-}
-
 }  // namespace
 
 TerminalSignals::TerminalSignals(int terminal, std::string_view reset)
     : terminal_(terminal), reset_(reset) {
   assert(active_signals == nullptr);
-  static_assert(std::size(HANDLED_SIGNALS) == std::size(decltype(previous_){}));
+  static_assert(std::size(HANDLED_SIGNALS) == std::extent_v<decltype(dispositions_)>);
   static_assert(HANDLED_SIGNALS[INTERRUPT] == SIGINT);
   have_modes_ = tcgetattr(terminal, &modes_) == 0;
   active_signals = this;
   for (std::size_t i = 0; i < std::size(HANDLED_SIGNALS); ++i) {
     const int signal = HANDLED_SIGNALS[i];
-    sigaction(signal, nullptr, &previous_[i]);
-    if (keepsIgnored(signal) && previous_[i].sa_handler == SIG_IGN) {
-      if (signal == SIGINT) interrupt_ignored_ = true;
-      continue;
-    }
+    if (keepsIgnored(signal) && signalIgnored(signal)) continue;
     // A read or write that a noted signal interrupts goes on as if nothing
     // had happened; the editor learns of it through resumed() or resized().
     if (noted(signal)) {
-      install(signal, &TerminalSignals::onNote, SA_RESTART, nullptr);
+      dispositions_[i].emplace(signal, &TerminalSignals::onNote, SA_RESTART);
     } else {
-      install(signal, &TerminalSignals::onFatalSignal, SA_RESETHAND, nullptr);
+      dispositions_[i].emplace(signal, &TerminalSignals::onFatalSignal, SA_RESETHAND);
     }
   }
 }
 
 TerminalSignals::~TerminalSignals() {
-  for (std::size_t i = 0; i < std::size(HANDLED_SIGNALS); ++i) {
-    sigaction(HANDLED_SIGNALS[i], &previous_[i], nullptr);
-  }
+  for (auto& disposition : dispositions_) disposition.reset();
   active_signals = nullptr;
 }
 
 void TerminalSignals::catchInterrupts(bool on) {
-  if (interrupt_ignored_ || on == interrupts_caught_) return;
+  const auto& interrupt = dispositions_[INTERRUPT];
+  if (!interrupt || on == interrupts_caught_) return;
   interrupts_caught_ = on;
   if (on) {
-    install(SIGINT, &TerminalSignals::onNote, SA_RESTART, nullptr);
+    interrupt->change(&TerminalSignals::onNote, SA_RESTART);
   } else {
-    install(SIGINT, &TerminalSignals::onFatalSignal, SA_RESETHAND, nullptr);
+    interrupt->change(&TerminalSignals::onFatalSignal, SA_RESETHAND);
   }
 }
 
@@ -122,17 +112,15 @@ void TerminalSignals::onFatalSignal(int signal) {
   const TerminalSignals* const self = active_signals;
   if (self != nullptr) {
     self->endPager();
-    if (!self->reset_.empty()) {
-      [[maybe_unused]] const ssize_t written =
-          write(self->terminal_, self->reset_.data(), self->reset_.size());
-    }
+    if (!self->reset_.empty())
+      discard(write(self->terminal_, self->reset_.data(), self->reset_.size()));
     if (self->have_modes_) tcsetattr(self->terminal_, TCSADRAIN, &self->modes_);
   }
   // SA_RESETHAND has put the default action back, so the signal, raised
   // again, ends the program once this returns, with the status a shell
   // expects. A fault would recur on return anyway; raising it covers a
   // signal sent by kill.
-  static_cast<void>(raise(signal));
+  discard(raise(signal));
 }
 
 void TerminalSignals::onNote(int signal) {

@@ -7,7 +7,10 @@
 #include <termios.h>
 
 #include <csignal>
+#include <optional>
 #include <string_view>
+
+#include "posix/signal_disposition.h"
 
 namespace webpages {
 
@@ -69,9 +72,9 @@ class TerminalSignals {
   volatile sig_atomic_t resized_ = 0;
   volatile sig_atomic_t interrupted_ = 0;
   volatile sig_atomic_t pager_ = 0;
-  bool interrupt_ignored_ = false;  // SIGINT was ignored at the start
   bool interrupts_caught_ = false;
-  struct sigaction previous_[10] = {};  // of the signals this handles, in order
+  // Of the signals this handles, in order; none for one ignored at first.
+  std::optional<SignalDisposition> dispositions_[10];
 };
 
 }  // namespace webpages

@@ -1,0 +1,29 @@
+// Calls that a signal may interrupt, and results dropped on purpose.
+#ifndef WEBPAGES_POSIX_RETRY_H_
+#define WEBPAGES_POSIX_RETRY_H_
+
+#include <cerrno>
+
+namespace webpages {
+
+// Calls `call` again for as long as it fails with EINTR: the signals the
+// program catches only note that they came, and the call should carry on.
+// Returns the result of the last call; errno is that call's.
+template <typename Call>
+auto retryOnInterrupt(Call call) {
+  for (;;) {
+    const auto result = call();
+    if (result >= 0 || errno != EINTR) return result;
+  }
+}
+
+// Drops the result of a call whose failure the caller can do nothing
+// about, such as a write in a signal handler, or a flag drained before
+// it matters; the name says it is on purpose, where the compiler would
+// warn.
+template <typename Result>
+constexpr void discard(Result&& /*result*/) noexcept {}
+
+}  // namespace webpages
+
+#endif  // WEBPAGES_POSIX_RETRY_H_

@@ -1,0 +1,36 @@
+#include "posix/signal_disposition.h"
+
+namespace webpages {
+
+namespace {
+
+void install(int signal, SignalHandler handler, int flags, struct sigaction* previous) {
+  struct sigaction action = {};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigaction(signal, &action, previous);
+}
+
+}  // namespace
+
+SignalDisposition::SignalDisposition(int signal, SignalHandler handler, int flags)
+    : signal_(signal) {
+  install(signal, handler, flags, &previous_);
+}
+
+SignalDisposition::~SignalDisposition() { sigaction(signal_, &previous_, nullptr); }
+
+void SignalDisposition::change(SignalHandler handler, int flags) const {
+  install(signal_, handler, flags, nullptr);
+}
+
+void setDisposition(int signal, SignalHandler handler) { install(signal, handler, 0, nullptr); }
+
+bool signalIgnored(int signal) {
+  struct sigaction current = {};
+  sigaction(signal, nullptr, &current);
+  return current.sa_handler == SIG_IGN;
+}
+
+}  // namespace webpages
