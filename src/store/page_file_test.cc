@@ -30,7 +30,7 @@ std::vector<std::string> readPages(const std::string& text, std::int32_t wanted,
   return urlsOf(list);
 }
 
-const std::string k999(999, 'x');
+const std::string LONGEST_URL(999, 'x');
 
 TEST(PageFileReaderTest, SplitsTextIntoPages) {
   const struct {
@@ -61,17 +61,17 @@ TEST(PageFileReaderTest, SplitsTextIntoPages) {
       {"CR before 0x1A stays", "a\r\x1A", 10, {"a\r"}},
       {"NUL ends a page's text", std::string("ab\0cd\nef\n", 9), 10, {"ab", "ef"}},
       {"NUL first", std::string("\0x\ny", 4), 10, {"", "y"}},
-      {"999 characters and a line end", k999 + "\nz\n", 10, {k999, "", "z"}},
-      {"999 characters and CR LF", k999 + "\r\nz", 10, {k999, "", "z"}},
-      {"999 characters at the end", k999, 10, {k999}},
+      {"999 characters and a line end", LONGEST_URL + "\nz\n", 10, {LONGEST_URL, "", "z"}},
+      {"999 characters and CR LF", LONGEST_URL + "\r\nz", 10, {LONGEST_URL, "", "z"}},
+      {"999 characters at the end", LONGEST_URL, 10, {LONGEST_URL}},
       {"998 characters and CR LF", std::string(998, 'y') + "\r\n", 10, {std::string(998, 'y')}},
-      {"1000 characters", k999 + "k\n", 10, {k999, "k"}},
+      {"1000 characters", LONGEST_URL + "k\n", 10, {LONGEST_URL, "k"}},
       {"1998 characters",
-       k999 + std::string(999, 'k') + "\n",
+       LONGEST_URL + std::string(999, 'k') + "\n",
        10,
-       {k999, std::string(999, 'k'), ""}},
-      {"pieces count toward n", k999 + "k\nnext\n", 1, {k999}},
-      {"the n-th piece may be a line end", k999 + "\nnext\n", 2, {k999, ""}},
+       {LONGEST_URL, std::string(999, 'k'), ""}},
+      {"pieces count toward n", LONGEST_URL + "k\nnext\n", 1, {LONGEST_URL}},
+      {"the n-th piece may be a line end", LONGEST_URL + "\nnext\n", 2, {LONGEST_URL, ""}},
       {"NUL inside a long line",
        std::string(500, 'n') + '\0' + std::string(600, 'm'),
        10,
@@ -91,10 +91,11 @@ TEST(PageFileReaderTest, SplitsTextIntoPages) {
 TEST(PageFileReaderTest, LongLineGivesAPageForEachPiece) {
   for (std::size_t k = 1; k <= 999; ++k) {
     const std::string rest(k, 'r');
-    std::vector<std::string> expected = {k999, rest};
+    std::vector<std::string> expected = {LONGEST_URL, rest};
     if (k == 999) expected.emplace_back();
-    ASSERT_EQ(readPages(k999 + rest + "\n", 10, 4096), expected) << "k = " << k;
-    ASSERT_EQ(readPages(k999 + rest, 10, 4096), (std::vector<std::string>{k999, rest}))
+    ASSERT_EQ(readPages(LONGEST_URL + rest + "\n", 10, 4096), expected) << "k = " << k;
+    ASSERT_EQ(readPages(LONGEST_URL + rest, 10, 4096),
+              (std::vector<std::string>{LONGEST_URL, rest}))
         << "k = " << k << ", no line end";
   }
 }
