@@ -4,7 +4,6 @@
 #include <grp.h>
 #include <poll.h>
 #include <pwd.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,11 +11,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "posix/signal_disposition.h"
 
 namespace webpages::testing {
 
@@ -54,8 +56,7 @@ const std::string& binaryForNobody(const std::string& binary) {
   static const TempDir directory;
   static const std::string copy = [&] {
     chmod(directory.path().c_str(), 0755);
-    const std::string path =
-        directory.path() + "/" + std::filesystem::path(binary).filename().string();
+    std::string path = directory.path() + "/" + std::filesystem::path(binary).filename().string();
     std::filesystem::copy_file(binary, path);
     chmod(path.c_str(), 0755);
     return path;
@@ -99,7 +100,7 @@ std::string runUnprivileged(const std::function<std::string()>& task) {
   close(result[1]);
   std::string text;
   char buffer[4096];
-  for (ssize_t got; (got = read(result[0], buffer, sizeof buffer)) > 0;) {
+  for (ssize_t got = 0; (got = read(result[0], buffer, sizeof buffer)) > 0;) {
     text.append(buffer, static_cast<std::size_t>(got));
   }
   close(result[0]);
@@ -115,9 +116,12 @@ ProgramResult runProgram(const std::string& binary, const std::string& directory
   std::vector<std::string> command = programCommand(as_nobody ? binaryForNobody(binary) : binary);
   command.insert(command.end(), options.args.begin(), options.args.end());
   std::vector<char*> argv;
+  argv.reserve(command.size());
   for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
-  int to_child[2], from_child[2], err_child[2];
+  int to_child[2];
+  int from_child[2];
+  int err_child[2];
   if (pipe(to_child) != 0 || pipe(from_child) != 0 || pipe(err_child) != 0) {
     throw std::runtime_error("pipe failed");
   }
@@ -143,7 +147,7 @@ ProgramResult runProgram(const std::string& binary, const std::string& directory
       close(fd);
     }
     dup2(err_child[1], 2);
-    signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+    setDisposition(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL);
     if (options.nonblocking) {
       for (int fd : {0, 1}) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     }
@@ -167,14 +171,15 @@ ProgramResult runProgram(const std::string& binary, const std::string& directory
   close(to_child[0]);
   close(from_child[1]);
   close(err_child[1]);
-  bool out_open = true, err_open = true;
+  bool out_open = true;
+  bool err_open = true;
   if (!options.stdout_path.empty() || options.close_stdout) {
     close(from_child[0]);
     from_child[0] = -1;
     out_open = false;
   }
   fcntl(to_child[1], F_SETFL, O_NONBLOCK);
-  signal(SIGPIPE, SIG_IGN);
+  setDisposition(SIGPIPE, SIG_IGN);
 
   ProgramResult result;
   std::size_t sent = 0;

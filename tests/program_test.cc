@@ -1,15 +1,16 @@
 // End-to-end tests: the built program, run in a fresh directory.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "posix/signal_disposition.h"
 #include "program_runner.h"
 #include "string_console.h"
 
@@ -129,7 +130,7 @@ TEST(ProgramTest, PageFileProblemsAreReportedOnStandardError) {
 // The page file here is a pipe that never ends; counting what the program
 // took from it shows that only the pages wanted are read.
 TEST(ProgramTest, ReadsNoMoreOfAnEndlessPageFileThanItNeeds) {
-  signal(SIGPIPE, SIG_IGN);
+  setDisposition(SIGPIPE, SIG_IGN);
   TempDir dir;
   const std::string fifo = dir.path() + "/URLs";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -142,7 +143,7 @@ TEST(ProgramTest, ReadsNoMoreOfAnEndlessPageFileThanItNeeds) {
       return text;
     }();
     // Without a reader left, the write fails (SIGPIPE is ignored here).
-    for (ssize_t put;
+    for (ssize_t put = 0;
          written < (std::size_t{1} << 30) && (put = write(fd, lines.data(), lines.size())) > 0;) {
       written += static_cast<std::size_t>(put);
     }

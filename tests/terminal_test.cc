@@ -4,10 +4,8 @@
 // before the program is ready for it is lost.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <locale.h>
 #include <poll.h>
 #include <pty.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -17,11 +15,13 @@
 #include <algorithm>
 #include <chrono>
 #include <clocale>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "posix/signal_disposition.h"
 #include "program_runner.h"
 #include "string_console.h"
 #if WEBPAGES_LINE_EDITING
@@ -88,7 +88,7 @@ class Terminal {
       const rlimit no_core{0, 0};
       setrlimit(RLIMIT_CORE, &no_core);
       if (options.keep_stderr) {
-        ::signal(SIGHUP, SIG_IGN);
+        setDisposition(SIGHUP, SIG_IGN);
         dup2(err[1], 2);
         close(err[0]);
         close(err[1]);
@@ -105,6 +105,7 @@ class Terminal {
       command.insert(command.end(), program.begin(), program.end());
       command.insert(command.end(), args.begin(), args.end());
       std::vector<char*> argv;
+      argv.reserve(command.size());
       for (std::string& word : command) argv.push_back(word.data());
       argv.push_back(nullptr);
       execvp(argv[0], argv.data());
@@ -200,10 +201,10 @@ class Terminal {
   }
 
   // What the program wrote on standard error, once it has ended.
-  std::string errors() {
+  std::string errors() const {
     std::string text;
     char buffer[4096];
-    for (ssize_t got; (got = read(err_fd_, buffer, sizeof buffer)) > 0;) {
+    for (ssize_t got = 0; (got = read(err_fd_, buffer, sizeof buffer)) > 0;) {
       text.append(buffer, static_cast<std::size_t>(got));
     }
     return text;
@@ -548,7 +549,7 @@ TEST(TerminalTest, StoredControlBytesAreShownVisibly) {
     std::string shown;
   } cases[] = {
       {"", "https://dsr.example/\x1b[6n", "https://dsr.example/\\033[6n"},
-      {"", "a\tb\x7f\\c", "a\\011b\\177\\\\c"},
+      {"", "a\tb\x7f\\c", R"(a\011b\177\\c)"},
       {"",
        "x\x9b"
        "1m",
@@ -836,6 +837,7 @@ TEST(TerminalTest, SuspendAndResumeRedrawTheLine) {
 std::vector<std::string> writePages(const TempDir& dir, int count, const std::string& extra = "") {
   std::vector<std::string> urls;
   std::string text;
+  urls.reserve(count);
   for (int i = 0; i < count; ++i) urls.push_back("u" + std::to_string(i));
   if (!extra.empty()) urls.back() = extra;
   for (const std::string& url : urls) text += url + "\n";
@@ -846,7 +848,7 @@ std::vector<std::string> writePages(const TempDir& dir, int count, const std::st
 // A pager that records what it is given in the file "recorded", by running
 // `command` with its input.
 std::string recordingPager(const TempDir& dir, const std::string& command) {
-  const std::string path = dir.path() + "/pager.sh";
+  std::string path = dir.path() + "/pager.sh";
   dir.write("pager.sh", "#!/bin/sh\n" + command + " > '" + dir.path() + "/recorded'\n");
   chmod(path.c_str(), 0755);
   return path;
@@ -1090,6 +1092,7 @@ TEST(TerminalTest, PagedByTheRowsItTakes) {
       {"the lines after it",
        [] {
          std::vector<std::string> urls;
+         urls.reserve(16);
          for (int i = 0; i < 16; ++i) urls.push_back("u" + std::to_string(i));
          return urls;
        }(),
