@@ -58,6 +58,18 @@ Piece pieceAt(std::string_view text, std::size_t at, Charset charset) {
   return {static_cast<std::size_t>(length), escaped, escaped ? 4 * length : widthOf(code)};
 }
 
+// Whether every byte of `text` is printable ASCII, with no blank at either
+// end: most URLs are, and then each byte shows as it is. A loop the
+// compiler can run many bytes at a time, for Tab over 100,000 URLs.
+bool plainAscii(std::string_view text) {
+  unsigned char outside = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    outside |= static_cast<unsigned char>(byte < 0x20 || byte >= 0x7F);
+  }
+  return outside == 0 && (text.empty() || (text.front() != ' ' && text.back() != ' '));
+}
+
 void appendOctal(std::string& out, unsigned char c) {
   const char digits[] = {'\\', static_cast<char>('0' + (c >> 6)),
                          static_cast<char>('0' + ((c >> 3) & 7)), static_cast<char>('0' + (c & 7))};
@@ -113,6 +125,7 @@ std::size_t columnsOf(std::string_view text, Charset charset) {
 }
 
 bool needsEscape(std::string_view text, Charset charset) {
+  if (plainAscii(text)) return text.find('\\') != std::string_view::npos;
   for (std::size_t at = 0; at < text.size();) {
     const Piece piece = pieceAt(text, at, charset);
     if (piece.escaped || text[at] == '\\') return true;
@@ -122,6 +135,7 @@ bool needsEscape(std::string_view text, Charset charset) {
 }
 
 bool showsAsIs(std::string_view text, Charset charset) {
+  if (plainAscii(text)) return true;
   for (std::size_t at = 0; at < text.size();) {
     const Piece piece = pieceAt(text, at, charset);
     if (piece.escaped) return false;
