@@ -25,12 +25,11 @@ int main(int argc, char** argv) {
   std::size_t candidates = 0;
   for (int run = 0; run < 9; ++run) {
     const auto start = std::chrono::steady_clock::now();
-    char** const matches = webpages::completionMatches(list, "", argv[2], webpages::Charset::UTF8);
+    const webpages::Completions completions =
+        webpages::completionsOf(list, "", argv[2], webpages::Charset::UTF8);
     const auto end = std::chrono::steady_clock::now();
     times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-    candidates = 0;
-    for (char** m = matches; m != nullptr && *m != nullptr; ++m, ++candidates) std::free(*m);
-    std::free(static_cast<void*>(matches));
+    candidates = completions.matches.size();
   }
   std::sort(times.begin(), times.end());
   std::printf("%d pages, %zu candidates, %.2f ms\n", list.count(), candidates,

@@ -1,8 +1,7 @@
 #include "terminal/completion.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
+#include <new>
 #include <vector>
 
 #include "console/console_input.h"
@@ -11,22 +10,7 @@ namespace webpages {
 
 namespace {
 
-// A copy of `lead` then `text`, NUL-terminated, made with malloc().
-char* joined(std::string_view lead, std::string_view text) {
-  auto* copy = static_cast<char*>(std::malloc(lead.size() + text.size() + 1));
-  if (copy == nullptr) return nullptr;
-  lead.copy(copy, lead.size());
-  text.copy(copy + lead.size(), text.size());
-  copy[lead.size() + text.size()] = '\0';
-  return copy;
-}
-
-void freeMatches(char** matches, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) std::free(matches[i]);
-  std::free(static_cast<void*>(matches));
-}
-
-// The URLs that completionMatches() offers, sorted and distinct. The views
+// The URLs that completionsOf() offers, sorted and distinct. The views
 // are valid until `list` next changes.
 std::vector<std::string_view> urlsStartingWith(const WebPageList& list, std::string_view prefix,
                                                Charset charset) {
@@ -68,37 +52,28 @@ std::optional<std::size_t> urlWordStart(Awaiting awaiting, std::string_view line
   return std::nullopt;
 }
 
-char** completionMatches(const WebPageList& list, std::string_view lead, std::string_view prefix,
-                         Charset charset) {
-  std::vector<std::string_view> urls;
+Completions completionsOf(const WebPageList& list, std::string_view lead, std::string_view prefix,
+                          Charset charset) {
+  Completions completions;
   try {
-    urls = urlsStartingWith(list, prefix, charset);
+    const std::vector<std::string_view> urls = urlsStartingWith(list, prefix, charset);
+    if (urls.empty()) return completions;
+    // Sorted, the first and the last share what all share.
+    const std::string_view first = urls.front();
+    const std::string_view last = urls.back();
+    const auto common = static_cast<std::size_t>(
+        std::mismatch(first.begin(), first.end(), last.begin(), last.end()).first - first.begin());
+    completions.common.assign(lead).append(first.substr(0, common));
+    completions.matches.reserve(urls.size());
+    for (const std::string_view url : urls) {
+      std::string& match = completions.matches.emplace_back();
+      match.reserve(lead.size() + url.size());
+      match.append(lead).append(url);
+    }
   } catch (const std::bad_alloc&) {
-    return nullptr;
+    return Completions();
   }
-  if (urls.empty()) return nullptr;
-  // Sorted, the first and the last share what all share.
-  const std::string_view first = urls.front();
-  const std::string_view last = urls.back();
-  const std::size_t common = static_cast<std::size_t>(
-      std::mismatch(first.begin(), first.end(), last.begin(), last.end()).first - first.begin());
-  const std::size_t count = urls.size() == 1 ? 1 : urls.size() + 1;
-  auto** matches = static_cast<char**>(std::malloc((count + 1) * sizeof(char*)));
-  if (matches == nullptr) return nullptr;
-  std::size_t made = 0;
-  const auto add = [&](std::string_view text) {
-    char* const match = joined(lead, text);
-    if (match != nullptr) matches[made++] = match;
-    return match != nullptr;
-  };
-  const bool all_made = (urls.size() == 1 || add(first.substr(0, common))) &&
-                        std::all_of(urls.begin(), urls.end(), add);
-  if (!all_made) {
-    freeMatches(matches, made);
-    return nullptr;
-  }
-  matches[count] = nullptr;
-  return matches;
+  return completions;
 }
 
 }  // namespace webpages

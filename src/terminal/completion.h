@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/input_source.h"
 #include "console/visible_text.h"
@@ -20,18 +22,22 @@ namespace webpages {
 // not in a URL word, or at a place where one would start.
 std::optional<std::size_t> urlWordStart(Awaiting awaiting, std::string_view line);
 
-// The completions of `prefix` as a line editor takes them: an array made
-// with malloc(), ended by a null pointer, of strings made with malloc(),
-// each `lead` followed by one of the distinct URLs stored in `list` that
-// begin with `prefix`, byte for byte, in byte order. Never offered: the
-// empty URL and those that hold white space, which no command could take as
-// one word, and those that showsAsIs() in `charset` does not pass, since the
-// line editor draws matches and the line as they are. A single URL comes
-// alone; several come after the longest text they all begin with. Returns
-// null when nothing matches or memory runs out. The caller frees it all
-// with free().
-char** completionMatches(const WebPageList& list, std::string_view lead, std::string_view prefix,
-                         Charset charset);
+// What Tab offers for a word.
+struct Completions {
+  // Each `lead` followed by one of the distinct URLs offered, in byte order.
+  std::vector<std::string> matches;
+  // The longest text that every match begins with.
+  std::string common;
+};
+
+// The completions of `prefix`: the distinct URLs stored in `list` that
+// begin with `prefix`, byte for byte. Never offered: the empty URL and
+// those that hold white space, which no command could take as one word,
+// and those that showsAsIs() in `charset` does not pass, since the line
+// editor draws matches and the line as they are. No matches when nothing
+// matches or memory runs out.
+Completions completionsOf(const WebPageList& list, std::string_view lead, std::string_view prefix,
+                          Charset charset);
 
 }  // namespace webpages
 

@@ -42,17 +42,17 @@ TEST(CompletionTest, FindsTheUrlWordAtTheEndOfTheLine) {
   }
 }
 
+// The matches, after the text they share when there are several.
 std::vector<std::string> matchesOf(const WebPageList& list, const std::string& lead,
                                    const std::string& prefix,
                                    Charset charset = Charset::SINGLE_BYTE) {
-  std::vector<std::string> texts;
-  char** const matches = completionMatches(list, lead, prefix, charset);
-  if (matches == nullptr) return texts;
-  for (char** m = matches; *m != nullptr; ++m) {
-    texts.emplace_back(*m);
-    std::free(*m);
+  const Completions completions = completionsOf(list, lead, prefix, charset);
+  std::vector<std::string> texts = completions.matches;
+  if (texts.size() > 1) {
+    texts.insert(texts.begin(), completions.common);
+  } else {
+    EXPECT_EQ(completions.common, texts.empty() ? "" : texts.front()) << lead << prefix;
   }
-  std::free(static_cast<void*>(matches));
   return texts;
 }
 

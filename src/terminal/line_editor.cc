@@ -17,6 +17,7 @@
 #include <cstring>
 #include <iterator>
 #include <string_view>
+#include <vector>
 
 #include "posix/retry.h"
 #include "terminal/completion.h"
@@ -47,6 +48,42 @@ bool terminalKnown() {
   const char* const capabilities[] = {"cr", "le", "nd", "up", "ce", "cl"};
   return std::any_of(std::begin(capabilities), std::end(capabilities),
                      [](const char* capability) { return rl_get_termcap(capability) != nullptr; });
+}
+
+// A copy of `text`, NUL-terminated, made with malloc(), as readline frees
+// it.
+char* mallocCopy(std::string_view text) {
+  auto* copy = static_cast<char*>(std::malloc(text.size() + 1));
+  if (copy == nullptr) return nullptr;
+  text.copy(copy, text.size());
+  copy[text.size()] = '\0';
+  return copy;
+}
+
+// `completions` as readline takes them: an array made with malloc(), ended
+// by a null pointer, of strings made with malloc(); a single match alone,
+// several after the text they share. Null when there are none or memory
+// runs out. readline frees it all.
+char** readlineMatches(const Completions& completions) {
+  const std::vector<std::string>& matches = completions.matches;
+  if (matches.empty()) return nullptr;
+  const std::size_t count = matches.size() == 1 ? 1 : matches.size() + 1;
+  auto** array = static_cast<char**>(std::malloc((count + 1) * sizeof(char*)));
+  if (array == nullptr) return nullptr;
+  std::size_t made = 0;
+  const auto add = [&](std::string_view text) {
+    array[made] = mallocCopy(text);
+    return array[made++] != nullptr;
+  };
+  const bool all_made = (matches.size() == 1 || add(completions.common)) &&
+                        std::all_of(matches.begin(), matches.end(), add);
+  if (!all_made) {
+    for (std::size_t i = 0; i < made; ++i) std::free(array[i]);
+    std::free(static_cast<void*>(array));
+    return nullptr;
+  }
+  array[count] = nullptr;
+  return array;
 }
 
 }  // namespace
@@ -174,7 +211,8 @@ char** LineEditor::complete(const char* /*text*/, int start, int end) {
   // A URL right after its command, with no blank between, is part of
   // readline's word: the command stays in front of every match.
   const std::string_view lead = line.substr(static_cast<std::size_t>(start), *url - start);
-  return completionMatches(*active_editor->list_, lead, line.substr(*url), active_editor->charset_);
+  return readlineMatches(
+      completionsOf(*active_editor->list_, lead, line.substr(*url), active_editor->charset_));
 }
 
 int LineEditor::getKey(FILE* stream) {
