@@ -15,6 +15,7 @@
 #include "console/console_input.h"
 #include "console/console_output.h"
 #include "console/input_source.h"
+#include "console/output_sink.h"
 #include "store/web_page_list.h"
 
 namespace webpages::testing {
@@ -84,6 +85,25 @@ class ChunkedStringBuf : public InputSource {
   std::size_t next_ = 0;  // the first byte not yet given
 };
 
+// Collects what it is given in a string, whose room is made beforehand, so
+// that writing allocates nothing until `reserve` is used up.
+class StringSink : public OutputSink {
+ public:
+  explicit StringSink(std::size_t reserve = 0) { text.reserve(reserve); }
+  std::string text;
+  const std::string& str() const { return text; }
+
+ protected:
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    text.append(s, static_cast<std::size_t>(n));
+    return n;
+  }
+  int_type overflow(int_type c) override {
+    if (c != traits_type::eof()) text.push_back(traits_type::to_char_type(c));
+    return c;
+  }
+};
+
 // Console input and output over strings.
 class StringConsole {
  public:
@@ -109,27 +129,9 @@ class StringConsole {
 
  private:
   ChunkedStringBuf input_;
-  std::stringbuf out_buffer_;
+  StringSink out_buffer_;
   ConsoleOutput output_;
   ConsoleInput console_input_;
-};
-
-// Collects what a stream buffer is given in a string, whose room is made
-// beforehand, so that writing allocates nothing until `reserve` is used up.
-class StringSink : public std::streambuf {
- public:
-  explicit StringSink(std::size_t reserve) { text.reserve(reserve); }
-  std::string text;
-
- protected:
-  std::streamsize xsputn(const char* s, std::streamsize n) override {
-    text.append(s, static_cast<std::size_t>(n));
-    return n;
-  }
-  int_type overflow(int_type c) override {
-    if (c != traits_type::eof()) text.push_back(traits_type::to_char_type(c));
-    return c;
-  }
 };
 
 struct SessionResult {

@@ -12,6 +12,7 @@ namespace webpages {
 namespace {
 
 using testing::StringConsole;
+using testing::StringSink;
 
 TEST(ConsoleInputTest, ReadCommandSkipsEveryWhiteSpaceByte) {
   StringConsole console(" \t\n\v\f\rab");
@@ -122,7 +123,7 @@ TEST(ConsoleInputTest, SkipLineTakesThroughTheLineFeed) {
 // what the output held each time the reader had to wait for a chunk.
 class ChunkedInput : public InputSource {
  public:
-  ChunkedInput(std::vector<std::string> chunks, const std::stringbuf& output)
+  ChunkedInput(std::vector<std::string> chunks, const StringSink& output)
       : chunks_(std::move(chunks)), output_(output) {}
 
   std::vector<std::string> seen_at_wait;
@@ -140,14 +141,14 @@ class ChunkedInput : public InputSource {
  private:
   std::vector<std::string> chunks_;
   std::size_t next_ = 0;
-  const std::stringbuf& output_;
+  const StringSink& output_;
 };
 
 TEST(ConsoleInputTest, FlushesOutputOnlyBeforeWaiting) {
-  std::stringbuf device;
+  StringSink device;
   // A buffer in front of the device, which only flush() empties into it.
-  struct Buffered : std::streambuf {
-    explicit Buffered(std::stringbuf& to) : to_(to) {}
+  struct Buffered : OutputSink {
+    explicit Buffered(StringSink& to) : to_(to) {}
     std::string pending;
     std::streamsize xsputn(const char* s, std::streamsize n) override {
       pending.append(s, static_cast<std::size_t>(n));
@@ -158,7 +159,7 @@ TEST(ConsoleInputTest, FlushesOutputOnlyBeforeWaiting) {
       pending.clear();
       return 0;
     }
-    std::stringbuf& to_;
+    StringSink& to_;
   } buffered(device);
   ChunkedInput input({"ab", "c"}, device);
   ConsoleOutput out(buffered);
@@ -177,7 +178,7 @@ TEST(ConsoleInputTest, FlushesOutputOnlyBeforeWaiting) {
 
 TEST(ConsoleInputTest, EndOfInputIsFinal) {
   // A terminal gives more after an end of input; the reader does not ask.
-  std::stringbuf device;
+  StringSink device;
   ChunkedInput input({"a"}, device);
   ConsoleOutput out(device);
   ConsoleInput in(input, out);
@@ -205,11 +206,11 @@ TEST(ConsoleInputTest, AFailedReadEndsTheInputAndSaysWhy) {
 }
 
 TEST(ConsoleInputTest, NothingIsReadOnceTheOutputHasFailed) {
-  std::stringbuf device;
+  StringSink device;
   ChunkedInput input({"ab", "c"}, device);
-  struct Full : std::streambuf {
+  struct Full : OutputSink {
     int_type overflow(int_type /*c*/) override {
-      errno = ENOSPC;
+      setError(ENOSPC);
       return traits_type::eof();
     }
   } full;

@@ -25,19 +25,17 @@ void ConsoleOutput::flush() {
   put(std::string_view(buffer_.get(), used_));
   used_ = 0;
   if (failed()) return;
-  errno = 0;
   if (out_->pubsync() != 0) fail();
 }
 
 void ConsoleOutput::put(std::string_view text) {
   if (failed() || text.empty()) return;
-  errno = 0;
   if (out_->sputn(text.data(), static_cast<std::streamsize>(text.size())) !=
       static_cast<std::streamsize>(text.size())) {
     fail();
   }
 }
 
-void ConsoleOutput::fail() { error_ = errno != 0 ? errno : EIO; }
+void ConsoleOutput::fail() { error_ = out_->error() != 0 ? out_->error() : EIO; }
 
 }  // namespace webpages

@@ -6,21 +6,22 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <streambuf>
 #include <string_view>
+
+#include "console/output_sink.h"
 
 namespace webpages {
 
-// Collects text in a buffer of its own and hands it to a stream buffer in
-// large blocks: when the buffer is full and on flush(). The stream buffer is
-// not owned and must outlive this object. After the first failed hand-over
-// every later call does nothing, and failed() tells why.
+// Collects text in a buffer of its own and hands it to an output sink in
+// large blocks: when the buffer is full and on flush(). The sink is not
+// owned and must outlive this object. After the first failed hand-over
+// every later call does nothing, and error() tells why.
 class ConsoleOutput {
  public:
   static constexpr std::size_t BUFFER_SIZE = std::size_t{64} * 1024;
 
   // Throws std::bad_alloc if there is no memory for the buffer.
-  explicit ConsoleOutput(std::streambuf& out)
+  explicit ConsoleOutput(OutputSink& out)
       : out_(&out), buffer_(std::make_unique<char[]>(BUFFER_SIZE)) {}
   ConsoleOutput(const ConsoleOutput&) = delete;
   ConsoleOutput& operator=(const ConsoleOutput&) = delete;
@@ -44,21 +45,21 @@ class ConsoleOutput {
   // Returns false if every write and flush so far succeeded.
   bool failed() const { return error_ != 0; }
 
-  // The errno value of the first failure, or EIO when the device gave none;
-  // 0 while nothing has failed.
+  // The sink's error at the first failure, or EIO when it gave none; 0
+  // while nothing has failed.
   int error() const { return error_; }
 
  private:
   // write() for text that does not fit the room left in the buffer.
   void writeLarge(std::string_view text);
 
-  // Hands `text` to the stream buffer, or records the failure.
+  // Hands `text` to the sink, or records the failure.
   void put(std::string_view text);
 
-  // Records the failure that errno names, or EIO when it names none.
+  // Records the failure that the sink names, or EIO when it names none.
   void fail();
 
-  std::streambuf* out_;
+  OutputSink* out_;
   int error_ = 0;
   std::size_t used_ = 0;
   std::unique_ptr<char[]> buffer_;

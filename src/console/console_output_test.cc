@@ -4,13 +4,17 @@
 
 #include <cerrno>
 #include <climits>
-#include <sstream>
+#include <string>
+
+#include "string_console.h"
 
 namespace webpages {
 namespace {
 
+using testing::StringSink;
+
 TEST(ConsoleOutputTest, WritesTextAndDecimalNumbers) {
-  std::stringbuf device;
+  StringSink device;
   ConsoleOutput out(device);
   out.write("n=");
   for (const std::int32_t n : {0, 7, 100000, -1, INT32_MAX, INT32_MIN}) {
@@ -24,15 +28,17 @@ TEST(ConsoleOutputTest, WritesTextAndDecimalNumbers) {
 }
 
 // A device that takes `room` bytes and then fails as a full disk does.
-class FullDevice : public std::streambuf {
+class FullDevice : public OutputSink {
  public:
   explicit FullDevice(std::size_t room) : room_(room) {}
   std::string taken;
+  // Gives another reason from now on, as a device may.
+  void failWith(int error) { setError(error); }
 
  protected:
   int_type overflow(int_type c) override {
     if (taken.size() == room_) {
-      errno = ENOSPC;
+      setError(ENOSPC);
       return traits_type::eof();
     }
     taken.push_back(traits_type::to_char_type(c));
@@ -52,7 +58,7 @@ TEST(ConsoleOutputTest, RemembersTheFirstFailureAndWritesNoMore) {
   out.flush();
   EXPECT_TRUE(out.failed());
   EXPECT_EQ(out.error(), ENOSPC);
-  errno = EPIPE;
+  device.failWith(EPIPE);
   out.write("ghi");
   out.flush();
   EXPECT_EQ(out.error(), ENOSPC);
@@ -60,7 +66,7 @@ TEST(ConsoleOutputTest, RemembersTheFirstFailureAndWritesNoMore) {
 }
 
 // A device that refuses its first write and takes every later one.
-class OnceFailingDevice : public std::streambuf {
+class OnceFailingDevice : public OutputSink {
  public:
   std::string taken;
   int writes = 0;
@@ -68,7 +74,7 @@ class OnceFailingDevice : public std::streambuf {
  protected:
   std::streamsize xsputn(const char* bytes, std::streamsize size) override {
     if (writes++ == 0) {
-      errno = EIO;
+      setError(EIO);
       return 0;
     }
     taken.append(bytes, static_cast<std::size_t>(size));
@@ -96,7 +102,7 @@ TEST(ConsoleOutputTest, NothingIsWrittenAfterAFailedWrite) {
 }
 
 TEST(ConsoleOutputTest, HandsOverLargeTextInBlocks) {
-  std::stringbuf device;
+  StringSink device;
   ConsoleOutput out(device);
   const std::string block(ConsoleOutput::BUFFER_SIZE - 1, 'b');
   out.write("a");
@@ -119,11 +125,8 @@ TEST(ConsoleOutputTest, FailureWhenTheBufferFillsIsRemembered) {
 }
 
 TEST(ConsoleOutputTest, FailedFlushIsAFailure) {
-  struct NoSync : std::stringbuf {
-    int sync() override {
-      errno = 0;  // a device that gives no reason
-      return -1;
-    }
+  struct NoSync : StringSink {
+    int sync() override { return -1; }  // a device that gives no reason
   } device;
   ConsoleOutput out(device);
   out.write("x");

@@ -41,11 +41,12 @@ std::streamsize FdOutput::xsputn(const char* bytes, std::streamsize size) {
     if (put > 0) {
       written += put;
     } else if (put == 0) {
-      errno = EIO;  // a device that takes nothing would never finish
+      setError(EIO);  // a device that takes nothing would never finish
       break;
     } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
       waitUntilReady(fd_, POLLOUT);
     } else if (errno != EINTR) {
+      setError(errno);
       break;
     }
   }

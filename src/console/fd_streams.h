@@ -6,6 +6,7 @@
 #include <streambuf>
 
 #include "console/input_source.h"
+#include "console/output_sink.h"
 
 namespace webpages {
 
@@ -27,8 +28,8 @@ class FdInput : public InputSource {
 // Writes a file descriptor with write(2), without a buffer of its own.
 // Short writes, interrupted writes and a non-blocking descriptor that is
 // full are carried on until everything is written or a write fails; sputn()
-// then returns less than it was given, with errno telling why.
-class FdOutput : public std::streambuf {
+// then returns less than it was given, and error() tells why.
+class FdOutput : public OutputSink {
  public:
   explicit FdOutput(int fd) : fd_(fd) {}
 

@@ -181,7 +181,7 @@ class TypedLines : public InputSource {
 
 std::string runMenuOnLines(TypedLines& lines, WebPageList& list,
                            const std::optional<TerminalDisplay>& terminal = std::nullopt) {
-  std::stringbuf written;
+  StringSink written;
   ConsoleOutput out(written);
   ConsoleInput in(lines, out);
   runMenu(in, out, list, terminal);
@@ -248,7 +248,7 @@ TEST(MenuTest, OffersTheListingToAPager) {
     TerminalDisplay terminal{Charset::SINGLE_BYTE,
                              [&](const Listing& listing) {
                                taller = listing.taller(c.columns, c.rows);
-                               std::stringbuf text;
+                               StringSink text;
                                ConsoleOutput out(text);
                                listing.write(out);
                                out.flush();

@@ -61,8 +61,8 @@ class LineEditor : public InputSource {
   LineEditor(const LineEditor&) = delete;
   LineEditor& operator=(const LineEditor&) = delete;
 
-  // The stream buffer that the program's output must go through.
-  std::streambuf& output() { return output_; }
+  // The sink that the program's output must go through.
+  OutputSink& output() { return output_; }
 
   // The terminal's signals, for what else runs on the terminal.
   TerminalSignals& signals() { return *signals_; }

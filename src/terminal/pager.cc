@@ -137,7 +137,7 @@ class PagerProcess {
 // Writes into the pager's pipe, which does not block, and follows the
 // pager while the pipe is full: a stopped pager reads nothing until it is
 // resumed. A write fails once the pager has ended.
-class PipeToPager : public std::streambuf {
+class PipeToPager : public OutputSink {
  public:
   PipeToPager(int pipe, PagerProcess& pager) : pipe_(pipe), pager_(&pager) {}
 
@@ -150,10 +150,16 @@ class PipeToPager : public std::streambuf {
         written += put;
         continue;
       }
-      if (put < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) break;
+      if (put < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+        setError(errno);
+        break;
+      }
       pollfd ready{pipe_, POLLOUT, 0};
       constexpr int FOLLOW_MS = 50;
-      if (poll(&ready, 1, FOLLOW_MS) <= 0 && !pager_->check()) break;
+      if (poll(&ready, 1, FOLLOW_MS) <= 0 && !pager_->check()) {
+        setError(EPIPE);  // the pager has ended
+        break;
+      }
     }
     return written;
   }

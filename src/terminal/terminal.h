@@ -4,7 +4,6 @@
 
 #include <memory>
 #include <optional>
-#include <streambuf>
 
 #include "console/command_line.h"
 #include "console/fd_streams.h"
@@ -33,7 +32,7 @@ class Terminal {
   Terminal& operator=(const Terminal&) = delete;
 
   InputSource& input() { return *input_; }
-  std::streambuf& output() { return *output_; }
+  OutputSink& output() { return *output_; }
 
   // How the menu shows URLs, or std::nullopt when standard output is no
   // terminal.
@@ -46,7 +45,7 @@ class Terminal {
   FdOutput standard_output_;
   std::unique_ptr<Editing> editing_;
   InputSource* input_;
-  std::streambuf* output_;
+  OutputSink* output_;
   std::optional<TerminalDisplay> display_;
 };
 
