@@ -24,7 +24,7 @@
 #include "posix/signal_disposition.h"
 #include "program_runner.h"
 #include "string_console.h"
-#if WEBPAGES_LINE_EDITING
+#if WEBPAGES_HAVE_READLINE
 #include "terminal/pager.h"
 #endif
 
@@ -285,7 +285,7 @@ void plainSession(bool dumb) {
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
 }
 
-#if WEBPAGES_LINE_EDITING
+#if WEBPAGES_HAVE_READLINE
 const std::string ARROW_LEFT = "\x1b[D";
 const std::string ARROW_UP = "\x1b[A";
 
@@ -617,7 +617,7 @@ TEST(TerminalTest, AnUnknownTerminalType) {
   EXPECT_EQ(screen.find(COUNT), screen.rfind(COUNT)) << screen;
 }
 
-#if WEBPAGES_LINE_EDITING
+#if WEBPAGES_HAVE_READLINE
 // Whatever ends the program leaves the terminal as it found it, and the
 // program dies of the signal, with the status a shell expects.
 TEST(TerminalTest, SignalsLeaveTheTerminalAsItWas) {
@@ -832,7 +832,7 @@ TEST(TerminalTest, SuspendAndResumeRedrawTheLine) {
 }
 #endif
 
-#if WEBPAGES_LINE_EDITING
+#if WEBPAGES_HAVE_READLINE
 // A page file of `count` pages u0, u1, ..., and their URLs.
 std::vector<std::string> writePages(const TempDir& dir, int count, const std::string& extra = "") {
   std::vector<std::string> urls;
