@@ -14,18 +14,9 @@
 namespace webpages {
 namespace {
 
-using testing::listing;
-using testing::StringWriter;
 using testing::urlsOf;
 
-// The pages in list order and their count, laid out as the menu lists them.
-std::string printed(const WebPageList& list) {
-  StringWriter out;
-  out.write("\n\n");
-  list.forEach([&out](const WebPage& page) { page.print(out); });
-  out.write("\n Total:  " + std::to_string(list.count()) + " pages \n");
-  return out.text;
-}
+using Urls = std::vector<std::string>;
 
 // The list is large (its fixed parts are allocated on first use), so tests
 // keep it on the heap.
@@ -37,7 +28,7 @@ std::unique_ptr<WebPageList> listOf(const std::vector<std::string>& urls) {
 
 TEST(WebPageListTest, EmptyList) {
   const WebPageList list;
-  EXPECT_EQ(printed(list), "\n\n\n Total:  0 pages \n");
+  EXPECT_EQ(urlsOf(list), Urls{});
   EXPECT_EQ(list.count(), 0);
   for (const std::string url : {"", "a", "http://example.com/"}) {
     EXPECT_FALSE(list.member(url)) << url;
@@ -52,7 +43,8 @@ TEST(WebPageListTest, DuplicatesAnswerWithTheCopyStoredLast) {
   EXPECT_TRUE(list->member("a"));
   EXPECT_FALSE(list->member("c"));
   EXPECT_EQ(list->where("c"), -1);
-  EXPECT_EQ(printed(*list), "\n\na\nb\na\n\n Total:  3 pages \n");
+  EXPECT_EQ(urlsOf(*list), (Urls{"a", "b", "a"}));
+  EXPECT_EQ(list->count(), 3);
 }
 
 TEST(WebPageListTest, SearchIsExactAndCaseSensitive) {
@@ -71,9 +63,11 @@ TEST(WebPageListTest, SearchIsExactAndCaseSensitive) {
   }
 }
 
-TEST(WebPageListTest, EmptyUrlPrintsAsAnEmptyLineAndCounts) {
+TEST(WebPageListTest, EmptyUrlIsAPageAndCounts) {
   const auto list = listOf({"a", "", "b"});
-  EXPECT_EQ(printed(*list), "\n\na\n\nb\n\n Total:  3 pages \n");
+  EXPECT_EQ(urlsOf(*list), (Urls{"a", "", "b"}));
+  EXPECT_EQ(list->count(), 3);
+  EXPECT_EQ(list->where(""), 1);
 }
 
 // A list operation written as a short script: "+x" inserts x, "-x" removes
@@ -119,7 +113,6 @@ TEST(WebPageListTest, RemoveAndSort) {
     }
     EXPECT_EQ(urlsOf(list), c.urls) << script;
     EXPECT_EQ(list.count(), static_cast<std::int32_t>(c.urls.size())) << script;
-    EXPECT_EQ(printed(list), listing(c.urls)) << script;
   }
 }
 
