@@ -110,15 +110,29 @@ std::string runUnprivileged(const std::function<std::string()>& task) {
   return text;
 }
 
+void execInChild(const std::vector<std::string>& command, const std::string& directory,
+                 const Environment& environment) {
+  for (const auto& [name, value] : environment) {
+    if (value) {
+      setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      unsetenv(name.c_str());
+    }
+  }
+  if (chdir(directory.c_str()) != 0) _exit(126);
+  std::vector<char*> argv;
+  argv.reserve(command.size() + 1);
+  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  _exit(127);
+}
+
 ProgramResult runProgram(const std::string& binary, const std::string& directory,
                          const std::string& input, const ProgramOptions& options) {
   const bool as_nobody = options.unprivileged && geteuid() == 0;
   std::vector<std::string> command = programCommand(as_nobody ? binaryForNobody(binary) : binary);
   command.insert(command.end(), options.args.begin(), options.args.end());
-  std::vector<char*> argv;
-  argv.reserve(command.size());
-  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-  argv.push_back(nullptr);
   int to_child[2];
   int from_child[2];
   int err_child[2];
@@ -164,9 +178,7 @@ ProgramResult runProgram(const std::string& binary, const std::string& directory
       if (setgroups(0, nullptr) != 0 || setgid(NOBODY_UID) != 0 || setuid(NOBODY_UID) != 0)
         _exit(125);
     }
-    if (chdir(directory.c_str()) != 0) _exit(126);
-    execvp(argv[0], argv.data());
-    _exit(127);
+    execInChild(command, directory, options.environment);
   }
   close(to_child[0]);
   close(from_child[1]);

@@ -3,7 +3,9 @@
 #define WEBPAGES_TESTS_PROGRAM_RUNNER_H_
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace webpages::testing {
@@ -15,9 +17,15 @@ struct ProgramResult {
   bool timed_out = false;  // killed after ProgramOptions::timeout_seconds
 };
 
+// Variables to set in the program's environment, in order; std::nullopt
+// unsets one.
+using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
 struct ProgramOptions {
   // The program's arguments.
   std::vector<std::string> args;
+  // Changes to the environment the program inherits from the tests.
+  Environment environment;
   // Run as the user nobody when the tests run as root, so that file
   // permissions apply to the program. See unprivilegedUser().
   bool unprivileged = false;
@@ -60,6 +68,14 @@ std::string runUnprivileged(const std::function<std::string()>& task);
 // The command that runs the program: WEBPAGES_RUNNER from the environment
 // (a wrapper such as valgrind, split at blanks) followed by `binary`.
 std::vector<std::string> programCommand(const std::string& binary);
+
+// In a child process about to become the program: applies `environment`,
+// enters `directory` and runs `command` (programCommand() and the
+// arguments, or a shell that runs them). Never returns: it exits with 126
+// when the directory cannot be entered, and 127 when the command cannot
+// run.
+[[noreturn]] void execInChild(const std::vector<std::string>& command, const std::string& directory,
+                              const Environment& environment);
 
 // Runs `binary` with working directory `directory`, feeding it `input` on
 // standard input through a pipe that is closed after it.

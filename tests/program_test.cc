@@ -159,7 +159,9 @@ TEST(ProgramTest, ReadsNoMoreOfAnEndlessPageFileThanItNeeds) {
   EXPECT_LT(written, std::size_t{1} << 20);
 }
 
-TEST(ProgramTest, CommandLine) {
+// Options answered, usage errors refused with status 2, and the page
+// file named by --file used and quoted in messages.
+TEST(ProgramTest, OptionsAndUsageErrors) {
   const std::string TRY = "Try 'webpages --help' for more information.\n";
   const std::string USAGE = "Usage: webpages [OPTION]...\n";
   const std::string VERSION = "webpages " WEBPAGES_VERSION "\n";

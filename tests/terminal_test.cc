@@ -21,225 +21,15 @@
 #include <string>
 #include <vector>
 
-#include "posix/signal_disposition.h"
 #include "program_runner.h"
 #include "string_console.h"
+#include "terminal_harness.h"
 #if WEBPAGES_HAVE_READLINE
 #include "terminal/pager.h"
 #endif
 
 namespace webpages::testing {
 namespace {
-
-const std::string COUNT = "How many web pages do you want to initialize?  (max:  100000 )  ";
-const std::string MENU = "(p)rint all pages , (q)uit:  ";
-const std::string URL = "Please enter a URL:    ";
-constexpr char END_OF_FILE = 0x04;  // Ctrl-D
-
-// How a Terminal runs the program.
-struct TerminalOptions {
-  const char* term = "xterm";
-  // Standard error goes to a pipe (see Terminal::errors()) and the program
-  // ignores SIGHUP, as under nohup, so that it outlives a hang-up.
-  bool keep_stderr = false;
-  // The window: wide enough by default that a prompt and what is typed
-  // after it do not wrap.
-  unsigned short rows = 30;
-  unsigned short columns = 200;
-  // LANG for the program; unset when empty.
-  std::string lang;
-  // The program runs as a job of a shell with job control, which puts it
-  // back in the foreground with fg when a line is typed after it stopped.
-  bool job_control = false;
-  // PAGER for the program; unset when empty, as are WEBPAGES_PAGER and LESS.
-  std::string pager;
-};
-
-// One run of the program on a pseudo-terminal.
-class Terminal {
- public:
-  Terminal(const std::string& directory, std::vector<std::string> args,
-           const TerminalOptions& options = {}) {
-    int err[2] = {-1, -1};
-    if (options.keep_stderr && pipe(err) != 0) return;
-    winsize size{};
-    size.ws_row = options.rows;
-    size.ws_col = options.columns;
-    pid_ = forkpty(&fd_, nullptr, nullptr, &size);
-    if (pid_ == 0) {
-      setenv("TERM", options.term, 1);
-      // The user's own key bindings stay out of the test.
-      setenv("INPUTRC", "/dev/null", 1);
-      unsetenv("LC_ALL");
-      unsetenv("LC_CTYPE");
-      unsetenv("WEBPAGES_PAGER");
-      unsetenv("LESS");
-      if (options.pager.empty()) {
-        unsetenv("PAGER");
-      } else {
-        setenv("PAGER", options.pager.c_str(), 1);
-      }
-      if (options.lang.empty()) {
-        unsetenv("LANG");
-      } else {
-        setenv("LANG", options.lang.c_str(), 1);
-      }
-      // Tests that kill the program with a fatal signal leave no core.
-      const rlimit no_core{0, 0};
-      setrlimit(RLIMIT_CORE, &no_core);
-      if (options.keep_stderr) {
-        setDisposition(SIGHUP, SIG_IGN);
-        dup2(err[1], 2);
-        close(err[0]);
-        close(err[1]);
-      }
-      if (chdir(directory.c_str()) != 0) _exit(126);
-      std::vector<std::string> command;
-      if (options.job_control) {
-        command = {"/bin/bash", "-c",
-                   "set -m; \"$@\"; s=$?; while [ -n \"$(jobs -p)\" ]; do read -r _; fg; s=$?; "
-                   "done; exit $s",
-                   "bash"};
-      }
-      const std::vector<std::string> program = programCommand(WEBPAGES_BINARY);
-      command.insert(command.end(), program.begin(), program.end());
-      command.insert(command.end(), args.begin(), args.end());
-      std::vector<char*> argv;
-      argv.reserve(command.size());
-      for (std::string& word : command) argv.push_back(word.data());
-      argv.push_back(nullptr);
-      execvp(argv[0], argv.data());
-      _exit(127);
-    }
-    if (options.keep_stderr) {
-      close(err[1]);
-      err_fd_ = err[0];
-    }
-    if (pid_ > 0) fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);  // see type()
-    // Held open, so that the terminal's modes can be read after the
-    // program has gone.
-    if (pid_ > 0) slave_fd_ = open(ptsname(fd_), O_RDWR | O_NOCTTY);
-  }
-  ~Terminal() {
-    if (fd_ >= 0) close(fd_);
-    if (err_fd_ >= 0) close(err_fd_);
-    if (slave_fd_ >= 0) close(slave_fd_);
-    if (pid_ > 0 && !reaped_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  // Reads the terminal until `text` has appeared after what earlier waits
-  // saw, or five seconds pass. Returns false on timeout.
-  bool waitFor(const std::string& text) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (screen_.find(text, seen_) == std::string::npos) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return false;
-      pollfd poll_fd{fd_, POLLIN, 0};
-      if (poll(&poll_fd, 1, static_cast<int>(left.count())) <= 0) continue;
-      char buffer[4096];
-      const ssize_t got = read(fd_, buffer, sizeof buffer);
-      if (got <= 0) return false;
-      screen_.append(buffer, static_cast<std::size_t>(got));
-    }
-    seen_ = screen_.find(text, seen_) + text.size();
-    return true;
-  }
-
-  // Types `keys`, reading what the program writes meanwhile: a long paste
-  // fills the terminal's buffers both ways, and the program echoes it.
-  void type(const std::string& keys) {
-    std::size_t typed = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (typed < keys.size() && std::chrono::steady_clock::now() < deadline) {
-      pollfd ready{fd_, POLLIN | POLLOUT, 0};
-      if (poll(&ready, 1, 100) <= 0) continue;
-      if (ready.revents & POLLIN) {
-        char buffer[4096];
-        const ssize_t got = read(fd_, buffer, sizeof buffer);
-        if (got > 0) screen_.append(buffer, static_cast<std::size_t>(got));
-      }
-      if (ready.revents & POLLOUT) {
-        const std::size_t chunk = std::min<std::size_t>(keys.size() - typed, 1024);
-        const ssize_t put = write(fd_, keys.data() + typed, chunk);
-        if (put > 0) typed += static_cast<std::size_t>(put);
-      }
-    }
-    ASSERT_EQ(typed, keys.size());
-  }
-
-  // Waits for the program to end; returns its exit status, 128 + the signal
-  // that ended it, or -1.
-  int exitStatus() {
-    int status = 0;
-    for (int i = 0; i < 500; ++i) {
-      char buffer[4096];
-      // Drains what the program wrote, without waiting: the terminal
-      // stays open on this side.
-      for (pollfd ready{fd_, POLLIN, 0};
-           fd_ >= 0 && poll(&ready, 1, 0) > 0 && read(fd_, buffer, sizeof buffer) > 0;) {
-      }
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        reaped_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      usleep(10000);
-    }
-    return -1;
-  }
-
-  // Closes the terminal's master side, as a terminal emulator that goes
-  // away does.
-  void hangUp() {
-    close(fd_);
-    fd_ = -1;
-    if (slave_fd_ >= 0) close(slave_fd_);
-    slave_fd_ = -1;
-  }
-
-  // What the program wrote on standard error, once it has ended.
-  std::string errors() const {
-    std::string text;
-    char buffer[4096];
-    for (ssize_t got = 0; (got = read(err_fd_, buffer, sizeof buffer)) > 0;) {
-      text.append(buffer, static_cast<std::size_t>(got));
-    }
-    return text;
-  }
-
-  // The terminal's modes, as the program left them.
-  termios modes() const {
-    termios t{};
-    EXPECT_EQ(tcgetattr(slave_fd_, &t), 0);
-    return t;
-  }
-
-  const std::string& screen() const { return screen_; }
-
-  // Sends `signal` to the program.
-  void sendSignal(int number) const { kill(pid_, number); }
-
-  // Gives the window a new size, as a terminal emulator does when it is
-  // resized.
-  void resize(unsigned short rows, unsigned short columns) const {
-    winsize size{};
-    size.ws_row = rows;
-    size.ws_col = columns;
-    ioctl(fd_, TIOCSWINSZ, &size);
-  }
-
- private:
-  int fd_ = -1;
-  int err_fd_ = -1;
-  int slave_fd_ = -1;
-  pid_t pid_ = -1;
-  bool reaped_ = false;
-  std::string screen_;
-  std::size_t seen_ = 0;
-};
 
 void plainSession(bool dumb);
 
@@ -260,26 +50,26 @@ void plainSession(bool dumb) {
   Terminal terminal(
       dir.path(), dumb ? std::vector<std::string>{} : std::vector<std::string>{"--no-line-editing"},
       options);
-  ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(COUNT));
   terminal.type("2\n");
-  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(MENU));
   terminal.type("p\n");
-  ASSERT_TRUE(terminal.waitFor("http://b.example/")) << terminal.screen();
-  ASSERT_TRUE(terminal.waitFor("Total:  2 pages")) << terminal.screen();
-  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows("http://b.example/"));
+  ASSERT_TRUE(terminal.shows("Total:  2 pages"));
+  ASSERT_TRUE(terminal.shows(MENU));
   terminal.type("w\n");
-  ASSERT_TRUE(terminal.waitFor(URL)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(URL));
   terminal.type("http://a.example/\n");
-  ASSERT_TRUE(terminal.waitFor(" is in position 0 of array.")) << terminal.screen();
-  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(" is in position 0 of array."));
+  ASSERT_TRUE(terminal.shows(MENU));
   // Ctrl-D in the middle of a line hands over the line so far; it is not
   // lost, and the program waits for the rest of the word.
   terminal.type("i http://c.example/");
   terminal.type(std::string(1, END_OF_FILE));
-  ASSERT_TRUE(terminal.waitFor(URL)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(URL));
   terminal.type(" w http://c.example/\n");
-  ASSERT_TRUE(terminal.waitFor(" is in position 2 of array.")) << terminal.screen();
-  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(" is in position 2 of array."));
+  ASSERT_TRUE(terminal.shows(MENU));
   // Ctrl-D at the start of a line ends the input.
   terminal.type(std::string(1, END_OF_FILE));
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
@@ -290,38 +80,38 @@ const std::string ARROW_LEFT = "\x1b[D";
 const std::string ARROW_UP = "\x1b[A";
 
 // Editing keys, history and completion, typed as a person types them.
-TEST(TerminalTest, LineEditing) {
+TEST(TerminalTest, EditingKeysHistoryAndCompletion) {
   TempDir dir;
   dir.write("URLs", "http://a.example/\nhttp://b.example/long/path?q=1\n");
   Terminal terminal(dir.path(), {});
-  ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(COUNT));
   terminal.type("2\n");
-  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(MENU));
   // A typo mended: the cursor goes back five places and a letter goes in.
   terminal.type("w http://a.exmple/");
   for (int i = 0; i < 5; ++i) terminal.type(ARROW_LEFT);
   terminal.type("a\n");
-  ASSERT_TRUE(terminal.waitFor(" is in position 0 of array.")) << terminal.screen();
-  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(" is in position 0 of array."));
+  ASSERT_TRUE(terminal.shows(MENU));
   // An insert, then the line before it recalled.
   terminal.type("i http://c.example/\n");
-  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(MENU));
   terminal.type(ARROW_UP + ARROW_UP + "\n");
-  ASSERT_TRUE(terminal.waitFor(" is in position 0 of array.")) << terminal.screen();
-  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(" is in position 0 of array."));
+  ASSERT_TRUE(terminal.shows(MENU));
   // Tab completes the stored URL, punctuation and all.
   terminal.type("w http://b\t\n");
-  ASSERT_TRUE(terminal.waitFor(" is in position 1 of array.")) << terminal.screen();
-  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(" is in position 1 of array."));
+  ASSERT_TRUE(terminal.shows(MENU));
   // At the URL prompt too, and for a URL inserted in this run.
   terminal.type("m\n");
-  ASSERT_TRUE(terminal.waitFor(URL)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(URL));
   terminal.type("http://c\t\n");
-  ASSERT_TRUE(terminal.waitFor("Yes, it has been seen.")) << terminal.screen();
-  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows("Yes, it has been seen."));
+  ASSERT_TRUE(terminal.shows(MENU));
   // Enter alone shows the prompt again.
   terminal.type("\n");
-  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(MENU));
   terminal.type(std::string(1, END_OF_FILE));
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
 }
@@ -331,16 +121,16 @@ TEST(TerminalTest, LineEditing) {
 TEST(TerminalTest, PastedLines) {
   TempDir dir;
   Terminal terminal(dir.path(), {});
-  ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(COUNT));
   std::string paste = "1\n";
   for (int i = 0; i < 300; ++i) paste += "i http://example.org/" + std::to_string(i) + "\n";
   paste += "w http://example.org/299\n";
   terminal.type(paste);
-  ASSERT_TRUE(terminal.waitFor(" is in position 299 of array.")) << terminal.screen();
-  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(" is in position 299 of array."));
+  ASSERT_TRUE(terminal.shows(MENU));
   terminal.type("i " + std::string(1 << 20, 'x') + "\n");
-  ASSERT_TRUE(terminal.waitFor("A URL CAN HAVE AT MOST 999 CHARACTERS!")) << terminal.screen();
-  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows("A URL CAN HAVE AT MOST 999 CHARACTERS!"));
+  ASSERT_TRUE(terminal.shows(MENU));
   terminal.type("q\n");
   EXPECT_EQ(terminal.exitStatus(), 0);
 }
@@ -351,17 +141,15 @@ TEST(TerminalTest, PastedLines) {
 TEST(TerminalTest, InterruptAtTheCountPromptEndsTheProgram) {
   TempDir dir;
   Terminal terminal(dir.path(), {});
-  ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(COUNT));
   terminal.type("12");
-  ASSERT_TRUE(terminal.waitFor("12")) << terminal.screen();
+  ASSERT_TRUE(terminal.shows("12"));
   terminal.type("\x03");  // Ctrl-C
   EXPECT_EQ(terminal.exitStatus(), 128 + SIGINT) << terminal.screen();
   const termios modes = terminal.modes();
   EXPECT_TRUE(modes.c_lflag & ECHO);
   EXPECT_TRUE(modes.c_lflag & ICANON);
 }
-
-void expectModesAsFound(const termios& modes);
 
 // At the menu Ctrl-C drops the line being typed, and at the URL prompt the
 // command waiting for its URL; on an empty line it says how to leave. The
@@ -370,32 +158,31 @@ TEST(TerminalTest, InterruptAtTheMenuKeepsTheList) {
   TempDir dir;
   dir.write("URLs", "http://a.example/\n");
   Terminal terminal(dir.path(), {});
-  ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(COUNT));
   terminal.type("1\n");
-  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(MENU));
   terminal.type("i http://half");
-  ASSERT_TRUE(terminal.waitFor("http://half")) << terminal.screen();
+  ASSERT_TRUE(terminal.shows("http://half"));
   // The line stays as typed, and the prompt comes again below it; readline
   // may draw the line once more before that.
   terminal.type("\x03");
-  ASSERT_TRUE(terminal.waitFor("http://half\r\n")) << terminal.screen();
-  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows("http://half\r\n"));
+  ASSERT_TRUE(terminal.shows(MENU));
   terminal.type("\x03");
-  ASSERT_TRUE(terminal.waitFor("To leave, type q or press Ctrl-D.")) << terminal.screen();
-  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows("To leave, type q or press Ctrl-D."));
+  ASSERT_TRUE(terminal.shows(MENU));
   terminal.type("d\n");
-  ASSERT_TRUE(terminal.waitFor(URL)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(URL));
   terminal.type("http://a.exa");
-  ASSERT_TRUE(terminal.waitFor("http://a.exa")) << terminal.screen();
+  ASSERT_TRUE(terminal.shows("http://a.exa"));
   terminal.type("\x03");
-  ASSERT_TRUE(terminal.waitFor("http://a.exa\r\n")) << terminal.screen();
-  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows("http://a.exa\r\n"));
+  ASSERT_TRUE(terminal.shows(MENU));
   terminal.type("p\n");
-  ASSERT_TRUE(terminal.waitFor("\r\nhttp://a.example/\r\n\r\n Total:  1 pages"))
-      << terminal.screen();
-  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows("\r\nhttp://a.example/\r\n\r\n Total:  1 pages"));
+  ASSERT_TRUE(terminal.shows(MENU));
   terminal.type("w http://a.example/\n");
-  ASSERT_TRUE(terminal.waitFor(" is in position 0 of array.")) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(" is in position 0 of array."));
   terminal.type("q\n");
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
   expectModesAsFound(terminal.modes());
@@ -409,13 +196,13 @@ TEST(TerminalTest, InterruptStopsAListing) {
   for (int i = 0; i < 100000; ++i) pages += "https://example.com/page" + std::to_string(i) + "\n";
   dir.write("URLs", pages);
   Terminal terminal(dir.path(), {"--no-pager"});
-  ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(COUNT));
   terminal.type("100000\n");
-  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(MENU));
   terminal.type("p\n");
-  ASSERT_TRUE(terminal.waitFor("page100\r\n")) << terminal.screen();
+  ASSERT_TRUE(terminal.shows("page100\r\n"));
   terminal.type("\x03");
-  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen().substr(terminal.screen().size() - 300);
+  ASSERT_TRUE(terminal.shows(MENU));
   terminal.type("q\n");
   EXPECT_EQ(terminal.exitStatus(), 0);
   EXPECT_EQ(terminal.screen().find("page99999\r\n"), std::string::npos);
@@ -428,20 +215,20 @@ TEST(TerminalTest, InterruptStopsAListing) {
 TEST(TerminalTest, ASignAloneThenTheEndOfInput) {
   TempDir dir;
   Terminal terminal(dir.path(), {"--no-line-editing"});
-  ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(COUNT));
   terminal.type("-");
-  ASSERT_TRUE(terminal.waitFor("-")) << terminal.screen();
+  ASSERT_TRUE(terminal.shows("-"));
   // The first Ctrl-D hands "-" over, as the line mode does; the second
   // ends the input.
   terminal.type(std::string(2, END_OF_FILE));
-  ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(COUNT));
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
 }
 
 TEST(TerminalTest, EndOfInputAtTheCountPrompt) {
   TempDir dir;
   Terminal terminal(dir.path(), {});
-  ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(COUNT));
   terminal.type(std::string(1, END_OF_FILE));
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
   EXPECT_EQ(dir.read("URLs"), "<missing>");
@@ -463,40 +250,11 @@ void hangUp(const char* mode) {
   TerminalOptions options;
   options.keep_stderr = true;
   Terminal terminal(dir.path(), {mode}, options);
-  ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(COUNT));
   terminal.hangUp();
   EXPECT_EQ(terminal.exitStatus(), 1);
   EXPECT_EQ(terminal.errors(), "webpages: read error: Input/output error\n");
   EXPECT_EQ(dir.read("URLs"), "<missing>");
-}
-
-// Whether the locale `name` ("" for none) can be loaded.
-bool localeExists(const char* name) {
-  if (*name == '\0') return true;
-  const locale_t locale = newlocale(LC_CTYPE_MASK, name, nullptr);
-  if (locale == nullptr) return false;
-  freelocale(locale);
-  return true;
-}
-
-// The modes of a new terminal, which the program must leave as it found.
-termios newTerminalModes() {
-  int master = -1;
-  int slave = -1;
-  termios modes{};
-  if (openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
-    tcgetattr(slave, &modes);
-    close(master);
-    close(slave);
-  }
-  return modes;
-}
-
-void expectModesAsFound(const termios& modes) {
-  const termios found = newTerminalModes();
-  EXPECT_EQ(modes.c_iflag, found.c_iflag);
-  EXPECT_EQ(modes.c_oflag, found.c_oflag);
-  EXPECT_EQ(modes.c_lflag, found.c_lflag);
 }
 
 // A key typed the moment a prompt shows meets the program ready for it.
@@ -506,10 +264,10 @@ TEST(TerminalTest, KeysTypedTheInstantThePromptShows) {
     TempDir dir;
     dir.write("URLs", "http://a.example/\n");
     Terminal terminal(dir.path(), {});
-    ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
+    ASSERT_TRUE(terminal.shows(COUNT));
     if (run % 2 == 1) {
       terminal.type("1\n");
-      ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+      ASSERT_TRUE(terminal.shows(MENU));
     }
     terminal.type(std::string(1, END_OF_FILE));
     EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
@@ -527,12 +285,12 @@ TEST(TerminalTest, AWindowOfOneRow) {
     options.rows = 1;
     options.columns = columns;
     Terminal terminal(dir.path(), {}, options);
-    ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
+    ASSERT_TRUE(terminal.shows(COUNT));
     terminal.type("1\n");
-    ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+    ASSERT_TRUE(terminal.shows(MENU));
     terminal.type("m h\t\t\n");
-    ASSERT_TRUE(terminal.waitFor("No, it has not been seen.")) << terminal.screen();
-    ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+    ASSERT_TRUE(terminal.shows("No, it has not been seen."));
+    ASSERT_TRUE(terminal.shows(MENU));
     terminal.type(std::string(1, END_OF_FILE));
     EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
     expectModesAsFound(terminal.modes());
@@ -576,18 +334,17 @@ TEST(TerminalTest, StoredControlBytesAreShownVisibly) {
           dir.path(),
           editing ? std::vector<std::string>{} : std::vector<std::string>{"--no-line-editing"},
           options);
-      ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
+      ASSERT_TRUE(terminal.shows(COUNT));
       terminal.type("2\n");
-      ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+      ASSERT_TRUE(terminal.shows(MENU));
       terminal.type("p\n");
-      ASSERT_TRUE(terminal.waitFor("\n" + c.shown + "\r\nhttps://second.example/"))
-          << terminal.screen();
-      ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+      ASSERT_TRUE(terminal.shows("\n" + c.shown + "\r\nhttps://second.example/"));
+      ASSERT_TRUE(terminal.shows(MENU));
       if (c.stored != c.shown) {
         EXPECT_EQ(terminal.screen().find(c.stored), std::string::npos) << terminal.screen();
       }
       terminal.type("m https://second.example/\n");
-      ASSERT_TRUE(terminal.waitFor("Yes, it has been seen.")) << terminal.screen();
+      ASSERT_TRUE(terminal.shows("Yes, it has been seen."));
       terminal.type("q\n");
       EXPECT_EQ(terminal.exitStatus(), 0);
       EXPECT_EQ(terminal.screen().find("INPUT ERROR"), std::string::npos) << terminal.screen();
@@ -606,11 +363,11 @@ TEST(TerminalTest, AnUnknownTerminalType) {
   TerminalOptions options;
   options.term = "bogus-terminal";
   Terminal terminal(dir.path(), {}, options);
-  ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(COUNT));
   terminal.type("1\n");
-  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(MENU));
   terminal.type("w http://a\t\n");
-  ASSERT_TRUE(terminal.waitFor("Sorry, that web page is not in the list.")) << terminal.screen();
+  ASSERT_TRUE(terminal.shows("Sorry, that web page is not in the list."));
   terminal.type("q\n");
   EXPECT_EQ(terminal.exitStatus(), 0);
   const std::string& screen = terminal.screen();
@@ -625,11 +382,11 @@ TEST(TerminalTest, SignalsLeaveTheTerminalAsItWas) {
     SCOPED_TRACE(strsignal(number));
     TempDir dir;
     Terminal terminal(dir.path(), {});
-    ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
+    ASSERT_TRUE(terminal.shows(COUNT));
     terminal.type("1\n");
-    ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+    ASSERT_TRUE(terminal.shows(MENU));
     terminal.type("i half-typed");
-    ASSERT_TRUE(terminal.waitFor("half-typed")) << terminal.screen();
+    ASSERT_TRUE(terminal.shows("half-typed"));
     terminal.sendSignal(number);
     EXPECT_EQ(terminal.exitStatus(), 128 + number) << terminal.screen();
     expectModesAsFound(terminal.modes());
@@ -643,15 +400,15 @@ TEST(TerminalTest, AWindowThatGrowsGetsLineEditingBack) {
   TerminalOptions options;
   options.rows = 1;
   Terminal terminal(dir.path(), {}, options);
-  ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(COUNT));
   terminal.type("1\n");
-  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(MENU));
   terminal.resize(30, 200);
   terminal.type("w http://a\t\n");
-  ASSERT_TRUE(terminal.waitFor("Sorry, that web page is not in the list.")) << terminal.screen();
-  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows("Sorry, that web page is not in the list."));
+  ASSERT_TRUE(terminal.shows(MENU));
   terminal.type("w http://a\t\n");
-  ASSERT_TRUE(terminal.waitFor(" is in position 0 of array.")) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(" is in position 0 of array."));
   terminal.type("q\n");
   EXPECT_EQ(terminal.exitStatus(), 0);
 }
@@ -662,14 +419,14 @@ TEST(TerminalTest, AWindowShrunkToOneRowWhileEditing) {
   TempDir dir;
   dir.write("URLs", "h" + std::string(997, '0') + "\nhx\n");
   Terminal terminal(dir.path(), {});
-  ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(COUNT));
   terminal.type("2\n");
-  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(MENU));
   terminal.resize(1, 2);
   terminal.type("m h\t\t");
-  ASSERT_TRUE(terminal.waitFor("hx")) << terminal.screen();
+  ASSERT_TRUE(terminal.shows("hx"));
   terminal.type("x\n");
-  ASSERT_TRUE(terminal.waitFor("Yes, it has been seen.")) << terminal.screen();
+  ASSERT_TRUE(terminal.shows("Yes, it has been seen."));
   terminal.type("q\n");
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
 }
@@ -679,21 +436,21 @@ TEST(TerminalTest, AWindowShrunkToOneRowWhileEditing) {
 TEST(TerminalTest, ARedrawAtTheUrlPromptShowsThatPrompt) {
   TempDir dir;
   Terminal terminal(dir.path(), {});
-  ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(COUNT));
   terminal.type("1\n");
-  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(MENU));
   terminal.type("m\n");
-  ASSERT_TRUE(terminal.waitFor(URL)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(URL));
   terminal.type("abc");
-  ASSERT_TRUE(terminal.waitFor("abc")) << terminal.screen();
+  ASSERT_TRUE(terminal.shows("abc"));
   terminal.type("\x0c");  // Ctrl-L
-  ASSERT_TRUE(terminal.waitFor("\x1b[2J")) << terminal.screen();
-  ASSERT_TRUE(terminal.waitFor(URL + "abc")) << terminal.screen();
+  ASSERT_TRUE(terminal.shows("\x1b[2J"));
+  ASSERT_TRUE(terminal.shows(URL + "abc"));
   const std::string& screen = terminal.screen();
   const std::string redrawn = screen.substr(screen.rfind("\x1b[2J"));
   EXPECT_EQ(redrawn.find("Enter your choice"), std::string::npos) << redrawn;
   terminal.type("\n");
-  ASSERT_TRUE(terminal.waitFor("No, it has not been seen.")) << terminal.screen();
+  ASSERT_TRUE(terminal.shows("No, it has not been seen."));
   terminal.type("q\n");
   EXPECT_EQ(terminal.exitStatus(), 0);
 }
@@ -704,12 +461,12 @@ TEST(TerminalTest, TabOffersOnlyWholeWords) {
   TempDir dir;
   dir.write("URLs", "https://sp.example/a b\nhttps://sp.example/ab\n\n");
   Terminal terminal(dir.path(), {});
-  ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(COUNT));
   terminal.type("3\n");
-  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(MENU));
   terminal.type("m https://sp\t\n");
-  ASSERT_TRUE(terminal.waitFor("Yes, it has been seen.")) << terminal.screen();
-  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows("Yes, it has been seen."));
+  ASSERT_TRUE(terminal.shows(MENU));
   terminal.type("q\n");
   EXPECT_EQ(terminal.exitStatus(), 0);
   EXPECT_EQ(terminal.screen().find("INPUT ERROR"), std::string::npos) << terminal.screen();
@@ -721,15 +478,15 @@ TEST(TerminalTest, TheSecondTabListsTheMatches) {
   TempDir dir;
   dir.write("URLs", "http://a.example/one\nhttp://a.example/two\n");
   Terminal terminal(dir.path(), {});
-  ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(COUNT));
   terminal.type("2\n");
-  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(MENU));
   terminal.type("w http://a\t");
-  ASSERT_TRUE(terminal.waitFor("http://a.example/")) << terminal.screen();
+  ASSERT_TRUE(terminal.shows("http://a.example/"));
   terminal.type("\t");
-  ASSERT_TRUE(terminal.waitFor("http://a.example/two")) << terminal.screen();
+  ASSERT_TRUE(terminal.shows("http://a.example/two"));
   terminal.type("two\n");
-  ASSERT_TRUE(terminal.waitFor(" is in position 1 of array.")) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(" is in position 1 of array."));
   terminal.type("q\n");
   EXPECT_EQ(terminal.exitStatus(), 0);
 }
@@ -749,18 +506,18 @@ TEST(TerminalTest, TabShowsNoStoredControlBytes) {
     TerminalOptions options;
     options.lang = lang;
     Terminal terminal(dir.path(), {}, options);
-    ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
+    ASSERT_TRUE(terminal.shows(COUNT));
     terminal.type("4\n");
-    ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+    ASSERT_TRUE(terminal.shows(MENU));
     terminal.type("m b\t\t");
-    ASSERT_TRUE(terminal.waitFor("bsafe")) << terminal.screen();
+    ASSERT_TRUE(terminal.shows("bsafe"));
     terminal.type("\n");
-    ASSERT_TRUE(terminal.waitFor("Yes, it has been seen.")) << terminal.screen();
-    ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+    ASSERT_TRUE(terminal.shows("Yes, it has been seen."));
+    ASSERT_TRUE(terminal.shows(MENU));
     terminal.type("\x1b[A");  // Up
-    ASSERT_TRUE(terminal.waitFor("m bsafe")) << terminal.screen();
+    ASSERT_TRUE(terminal.shows("m bsafe"));
     terminal.type("\n");
-    ASSERT_TRUE(terminal.waitFor("Yes, it has been seen.")) << terminal.screen();
+    ASSERT_TRUE(terminal.shows("Yes, it has been seen."));
     terminal.type("q\n");
     EXPECT_EQ(terminal.exitStatus(), 0);
     const std::string& screen = terminal.screen();
@@ -796,13 +553,13 @@ TEST(TerminalTest, BytesThatAreNotUtf8AreKept) {
       {"caf\xc3\xa9\xc3\xa9\x7f", " is in position 3 of array."},  // Backspace takes a character
   };
   Terminal terminal(dir.path(), {}, options);
-  ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(COUNT));
   terminal.type("4\n");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);
-    ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+    ASSERT_TRUE(terminal.shows(MENU));
     terminal.type("w " + c.typed + "\n");
-    ASSERT_TRUE(terminal.waitFor(c.answer)) << terminal.screen();
+    ASSERT_TRUE(terminal.shows(c.answer));
   }
   terminal.type("q\n");
   EXPECT_EQ(terminal.exitStatus(), 0);
@@ -816,17 +573,17 @@ TEST(TerminalTest, SuspendAndResumeRedrawTheLine) {
   TerminalOptions options;
   options.job_control = true;
   Terminal terminal(dir.path(), {}, options);
-  ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(COUNT));
   terminal.type("1\n");
-  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(MENU));
   terminal.type("w http://a.exa");
-  ASSERT_TRUE(terminal.waitFor("http://a.exa")) << terminal.screen();
+  ASSERT_TRUE(terminal.shows("http://a.exa"));
   terminal.type("\x1a");  // Ctrl-Z
-  ASSERT_TRUE(terminal.waitFor("Stopped")) << terminal.screen();
+  ASSERT_TRUE(terminal.shows("Stopped"));
   terminal.type("\n");  // the shell's fg
-  ASSERT_TRUE(terminal.waitFor(MENU + "w http://a.exa")) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(MENU + "w http://a.exa"));
   terminal.type("mple/\n");
-  ASSERT_TRUE(terminal.waitFor(" is in position 0 of array.")) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(" is in position 0 of array."));
   terminal.type("q\n");
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
 }
@@ -869,14 +626,14 @@ PagerRun listThroughPager(const TempDir& dir, int pages, const std::string& page
   options.rows = 20;
   options.pager = pager;
   Terminal terminal(dir.path(), std::move(args), options);
-  EXPECT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
+  EXPECT_TRUE(terminal.shows(COUNT));
   terminal.type(std::to_string(pages) + "\n");
-  EXPECT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  EXPECT_TRUE(terminal.shows(MENU));
   terminal.type("p\n");
-  EXPECT_TRUE(terminal.waitFor("p\r\n")) << terminal.screen();
-  EXPECT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  EXPECT_TRUE(terminal.shows("p\r\n"));
+  EXPECT_TRUE(terminal.shows(MENU));
   terminal.type("w u4\n");
-  EXPECT_TRUE(terminal.waitFor(" is in position 4 of array.")) << terminal.screen();
+  EXPECT_TRUE(terminal.shows(" is in position 4 of array."));
   terminal.type("q\n");
   const int status = terminal.exitStatus();
   expectModesAsFound(terminal.modes());
@@ -959,9 +716,8 @@ TEST(TerminalTest, NoPagerThroughAPipe) {
   const std::vector<std::string> urls = writePages(dir, 100);
   ProgramOptions options;
   options.args = {"--file=URLs"};
-  setenv("WEBPAGES_PAGER", recordingPager(dir, "cat").c_str(), 1);
+  options.environment = {{"WEBPAGES_PAGER", recordingPager(dir, "cat")}};
   const ProgramResult result = runProgram(WEBPAGES_BINARY, dir.path(), "100 p q", options);
-  unsetenv("WEBPAGES_PAGER");
   EXPECT_EQ(result.out, COUNT_PROMPT + pass(false) + listing(urls) + pass(false));
   EXPECT_EQ(dir.read("recorded"), "<missing>");
 }
@@ -977,17 +733,24 @@ TEST(TerminalTest, PagingWithLess) {
   options.rows = 24;
   options.pager = "less";
   Terminal terminal(dir.path(), {}, options);
-  ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(COUNT));
   terminal.type("10000\n");
-  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(MENU));
   terminal.type("p\n");
-  ASSERT_TRUE(terminal.waitFor("u20")) << terminal.screen();
-  terminal.type("\x03");  // Ctrl-C
-  usleep(100000);
+  ASSERT_TRUE(terminal.shows("u20"));
+  // Ctrl-C, then a line further: less is still there, and shows it. The
+  // terminal drops keys typed with the Ctrl-C, so j goes until it shows.
+  terminal.type("\x03");
+  bool scrolled = false;
+  for (int tries = 0; tries < 50 && !scrolled; ++tries) {
+    terminal.type("j");
+    scrolled = terminal.waitFor("u21", std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(scrolled) << terminal.screen();
   terminal.type("q");
-  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(MENU));
   terminal.type("w u9999\n");
-  ASSERT_TRUE(terminal.waitFor(" is in position 9999 of array.")) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(" is in position 9999 of array."));
   terminal.type("q\n");
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
   expectModesAsFound(terminal.modes());
@@ -1019,11 +782,11 @@ TEST(TerminalTest, NoPagerOutlivesTheProgram) {
     // The pager tells its process number before it becomes less.
     options.pager = "echo $$ > '" + dir.path() + "/pager.pid'; exec less";
     Terminal terminal(dir.path(), {}, options);
-    ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
+    ASSERT_TRUE(terminal.shows(COUNT));
     terminal.type("1000\n");
-    ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+    ASSERT_TRUE(terminal.shows(MENU));
     terminal.type("p\n");
-    ASSERT_TRUE(terminal.waitFor("u20")) << terminal.screen();
+    ASSERT_TRUE(terminal.shows("u20"));
     const pid_t pager = std::stoi(dir.read("pager.pid"));
     terminal.sendSignal(number);
     EXPECT_EQ(terminal.exitStatus(), 128 + number) << terminal.screen();
@@ -1046,19 +809,19 @@ TEST(TerminalTest, SuspendInThePager) {
   options.pager = "less";
   options.job_control = true;
   Terminal terminal(dir.path(), {}, options);
-  ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(COUNT));
   terminal.type("1000\n");
-  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(MENU));
   terminal.type("p\n");
-  ASSERT_TRUE(terminal.waitFor("u20")) << terminal.screen();
+  ASSERT_TRUE(terminal.shows("u20"));
   terminal.type("\x1a");  // Ctrl-Z
-  ASSERT_TRUE(terminal.waitFor("Stopped")) << terminal.screen();
+  ASSERT_TRUE(terminal.shows("Stopped"));
   terminal.type("\n");  // the shell's fg
-  ASSERT_TRUE(terminal.waitFor("u20")) << terminal.screen();
+  ASSERT_TRUE(terminal.shows("u20"));
   terminal.type("q");
-  ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(MENU));
   terminal.type("w u999\n");
-  ASSERT_TRUE(terminal.waitFor(" is in position 999 of array.")) << terminal.screen();
+  ASSERT_TRUE(terminal.shows(" is in position 999 of array."));
   terminal.type("q\n");
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
   const std::string& screen = terminal.screen();
@@ -1111,11 +874,11 @@ TEST(TerminalTest, PagedByTheRowsItTakes) {
     options.lang = "C.UTF-8";
     options.pager = recordingPager(dir, "cat");
     Terminal terminal(dir.path(), {}, options);
-    ASSERT_TRUE(terminal.waitFor(COUNT)) << terminal.screen();
+    ASSERT_TRUE(terminal.shows(COUNT));
     terminal.type(std::to_string(c.urls.size()) + "\n");
-    ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+    ASSERT_TRUE(terminal.shows(MENU));
     terminal.type("p\n");
-    ASSERT_TRUE(terminal.waitFor(MENU)) << terminal.screen();
+    ASSERT_TRUE(terminal.shows(MENU));
     terminal.type("q\n");
     EXPECT_EQ(terminal.exitStatus(), 0);
     EXPECT_EQ(dir.read("recorded"), listing(c.urls));
