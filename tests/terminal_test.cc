@@ -253,7 +253,14 @@ void hangUp(const char* mode) {
   ASSERT_TRUE(terminal.shows(COUNT));
   terminal.hangUp();
   EXPECT_EQ(terminal.exitStatus(), 1);
-  EXPECT_EQ(terminal.errors(), "webpages: read error: Input/output error\n");
+  // A program that waits on the terminal when it goes has its read fail.
+  // One that reaches the read only after the hang-up (a slow machine, an
+  // emulator) reads the end of input, and the line end it writes for it
+  // fails instead. Either way it says why, and fails.
+  const std::string errors = terminal.errors();
+  EXPECT_TRUE(errors == "webpages: read error: Input/output error\n" ||
+              errors == "webpages: write error: Input/output error\n")
+      << errors;
   EXPECT_EQ(dir.read("URLs"), "<missing>");
 }
 
