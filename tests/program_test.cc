@@ -204,6 +204,14 @@ TEST(ProgramTest, OptionsAndUsageErrors) {
        COUNT_PROMPT + PLAIN + listing({}) + PLAIN,
        "webpages: cannot create 'no/such': No such file or directory\n",
        ""},
+      // A path that cannot be opened for another reason than a missing file
+      // is a failed read, not a failed create.
+      {{"--file=list/URLs"},
+       "2 p q",
+       1,
+       COUNT_PROMPT + PLAIN + listing({}) + PLAIN,
+       "webpages: cannot read 'list/URLs': Not a directory\n",
+       ""},
       {{"--no-line-editing"}, "2 p q", 0, COUNT_PROMPT + PLAIN + listing({}) + PLAIN, "", "URLs"},
   };
   for (const auto& c : cases) {

@@ -183,10 +183,12 @@ class Terminal {
     int status = 0;
     for (int i = 0; i < 500; ++i) {
       char buffer[4096];
-      // Drains what the program wrote, without waiting: the terminal
+      // Takes what the program wrote, without waiting: the terminal
       // stays open on this side.
-      for (pollfd ready{fd_, POLLIN, 0};
-           fd_ >= 0 && poll(&ready, 1, 0) > 0 && read(fd_, buffer, sizeof buffer) > 0;) {
+      for (pollfd ready{fd_, POLLIN, 0}; fd_ >= 0 && poll(&ready, 1, 0) > 0;) {
+        const ssize_t got = read(fd_, buffer, sizeof buffer);
+        if (got <= 0) break;
+        screen_.append(buffer, static_cast<std::size_t>(got));
       }
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         reaped_ = true;

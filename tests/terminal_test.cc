@@ -397,6 +397,10 @@ TEST(TerminalTest, SignalsLeaveTheTerminalAsItWas) {
     terminal.sendSignal(number);
     EXPECT_EQ(terminal.exitStatus(), 128 + number) << terminal.screen();
     expectModesAsFound(terminal.modes());
+    // The editor turned bracketed paste on; the terminal gets it off again.
+    const std::string& screen = terminal.screen();
+    EXPECT_NE(screen.rfind("\x1b[?2004h"), std::string::npos);
+    EXPECT_GT(screen.rfind("\x1b[?2004l"), screen.rfind("\x1b[?2004h")) << screen;
   }
 }
 
