@@ -56,6 +56,11 @@ struct TerminalOptions {
   bool job_control = false;
   // PAGER for the program; unset when empty, as are WEBPAGES_PAGER and LESS.
   std::string pager;
+  // The readline settings file; none by default, so that the user's own
+  // key bindings stay out of the test.
+  std::string inputrc = "/dev/null";
+  // The most files the program may have open, when not 0.
+  rlim_t max_files = 0;
 };
 
 // The environment a Terminal gives the program: TERM, no inputrc of the
@@ -65,8 +70,7 @@ inline Environment environmentFor(const TerminalOptions& options) {
     return value.empty() ? std::nullopt : std::optional<std::string>(value);
   };
   return {{"TERM", options.term},
-          // The user's own key bindings stay out of the test.
-          {"INPUTRC", "/dev/null"},
+          {"INPUTRC", options.inputrc},
           {"LC_ALL", std::nullopt},
           {"LC_CTYPE", std::nullopt},
           {"WEBPAGES_PAGER", std::nullopt},
@@ -90,6 +94,10 @@ class Terminal {
       // Tests that kill the program with a fatal signal leave no core.
       const rlimit no_core{0, 0};
       setrlimit(RLIMIT_CORE, &no_core);
+      if (options.max_files > 0) {
+        const rlimit files{options.max_files, options.max_files};
+        setrlimit(RLIMIT_NOFILE, &files);
+      }
       if (options.keep_stderr) {
         setDisposition(SIGHUP, SIG_IGN);
         dup2(err[1], 2);

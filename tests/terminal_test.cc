@@ -895,6 +895,116 @@ TEST(TerminalTest, PagedByTheRowsItTakes) {
     EXPECT_EQ(dir.read("recorded"), listing(c.urls));
   }
 }
+
+// What a pager leaves of the terminal's modes is put back, and a pager
+// that cannot start for want of file descriptors leaves the listing
+// written directly.
+TEST(TerminalTest, APagerThatChangesTheTerminalOrCannotStart) {
+  const struct {
+    std::string name;
+    std::string pager;  // a recording pager's command
+    rlim_t max_files;
+  } cases[] = {
+      {"echo turned off", "stty -echo -icanon; cat", 0},
+      {"no descriptors for the pipe", "cat", 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writePages(dir, 100);
+    TerminalOptions options;
+    options.rows = 20;
+    options.pager = recordingPager(dir, c.pager);
+    options.max_files = c.max_files;
+    Terminal terminal(dir.path(), {}, options);
+    ASSERT_TRUE(terminal.shows(COUNT));
+    terminal.type("100\n");
+    ASSERT_TRUE(terminal.shows(MENU));
+    terminal.type("p\n");
+    ASSERT_TRUE(terminal.shows(MENU));
+    terminal.type("q\n");
+    EXPECT_EQ(terminal.exitStatus(), 0);
+    expectModesAsFound(terminal.modes());
+    const bool paged = c.max_files == 0;
+    EXPECT_EQ(dir.read("recorded") != "<missing>", paged);
+    EXPECT_EQ(terminal.screen().find("u99\r\n\r\n Total:  100 pages") != std::string::npos, !paged)
+        << terminal.screen();
+  }
+}
+
+// A resize redraws the prompt and the line being typed, and a stop then
+// fg redraws them once, not at every key after.
+TEST(TerminalTest, RedrawsAfterAResizeAndOnceAfterAStop) {
+  TempDir dir;
+  dir.write("URLs", "http://a.example/\n");
+  TerminalOptions options;
+  options.job_control = true;
+  Terminal terminal(dir.path(), {}, options);
+  ASSERT_TRUE(terminal.shows(COUNT));
+  terminal.type("1\n");
+  ASSERT_TRUE(terminal.shows(MENU));
+  terminal.type("w http://a.exa");
+  ASSERT_TRUE(terminal.shows("http://a.exa"));
+  // readline learns of the new size at the next key.
+  terminal.resize(30, 150);
+  terminal.type("m");
+  ASSERT_TRUE(terminal.shows(MENU + "w http://a.exam"));
+  terminal.type("\x1a");  // Ctrl-Z
+  ASSERT_TRUE(terminal.shows("Stopped"));
+  terminal.type("\n");  // the shell's fg
+  ASSERT_TRUE(terminal.shows(MENU + "w http://a.exam"));
+  terminal.type("p");
+  ASSERT_TRUE(terminal.shows("p"));
+  terminal.type("le/");
+  ASSERT_TRUE(terminal.shows("le/"));
+  terminal.type("\n");
+  ASSERT_TRUE(terminal.shows(" is in position 0 of array."));
+  terminal.type("q\n");
+  EXPECT_EQ(terminal.exitStatus(), 0);
+  const std::string& screen = terminal.screen();
+  const std::size_t stopped = screen.rfind("Stopped");
+  const std::string after = screen.substr(stopped, screen.find(" is in position") - stopped);
+  std::size_t prompts = 0;
+  for (std::size_t at = after.find(MENU); at != std::string::npos; at = after.find(MENU, at + 1)) {
+    ++prompts;
+  }
+  EXPECT_EQ(prompts, 1) << ::testing::PrintToString(after);
+}
+
+// In a window of two rows, the longest that readline's list of matches
+// does not fit, the list comes page by page.
+TEST(TerminalTest, MatchesArePagedInAWindowOfTwoRows) {
+  TempDir dir;
+  writePages(dir, 90);  // three rows of matches, fewer than readline asks about
+  TerminalOptions options;
+  options.rows = 2;
+  Terminal terminal(dir.path(), {}, options);
+  ASSERT_TRUE(terminal.shows(COUNT));
+  terminal.type("90\n");
+  ASSERT_TRUE(terminal.shows(MENU));
+  terminal.type("m u\t\t");
+  ASSERT_TRUE(terminal.shows("--More--"));
+  terminal.type("q");
+  terminal.type("\x15q\n");  // Ctrl-U empties the line
+  EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
+}
+
+// The user's inputrc applies, its "$if webpages" sections included.
+TEST(TerminalTest, TheInputrcSectionOfTheProgramApplies) {
+  TempDir dir;
+  dir.write("URLs", "http://a.example/\n");
+  dir.write("inputrc", "$if webpages\n\"\\C-t\": \"http://a.example/\"\n$endif\n");
+  TerminalOptions options;
+  options.inputrc = dir.path() + "/inputrc";
+  Terminal terminal(dir.path(), {}, options);
+  ASSERT_TRUE(terminal.shows(COUNT));
+  terminal.type("1\n");
+  ASSERT_TRUE(terminal.shows(MENU));
+  terminal.type("w \x14\n");  // Ctrl-T
+  ASSERT_TRUE(terminal.shows(" is in position 0 of array."));
+  terminal.type("q\n");
+  EXPECT_EQ(terminal.exitStatus(), 0);
+}
 #endif
 
 }  // namespace
