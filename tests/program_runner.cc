@@ -120,6 +120,9 @@ void execInChild(const std::vector<std::string>& command, const std::string& dir
     }
   }
   if (chdir(directory.c_str()) != 0) _exit(126);
+  // The program starts with its standard streams alone, as from a shell,
+  // whatever the test runner left open.
+  closefrom(3);
   std::vector<char*> argv;
   argv.reserve(command.size() + 1);
   for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));

@@ -70,7 +70,8 @@ std::string runUnprivileged(const std::function<std::string()>& task);
 std::vector<std::string> programCommand(const std::string& binary);
 
 // In a child process about to become the program: applies `environment`,
-// enters `directory` and runs `command` (programCommand() and the
+// enters `directory`, closes every descriptor but the standard streams,
+// and runs `command` (programCommand() and the
 // arguments, or a shell that runs them). Never returns: it exits with 126
 // when the directory cannot be entered, and 127 when the command cannot
 // run.
