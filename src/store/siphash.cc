@@ -9,22 +9,28 @@
 
 namespace webpages {
 
-SipKey randomSipKey() {
+namespace {
+
+long kernelRandom(void* bytes, std::size_t size) { return getrandom(bytes, size, 0); }
+
+}  // namespace
+
+SipKey randomSipKey() { return sipKeyFrom(&kernelRandom, "/dev/urandom"); }
+
+SipKey sipKeyFrom(RandomSource random, const char* fallback) {
   unsigned char bytes[16] = {};
   std::size_t got = 0;
   while (got < sizeof bytes) {
-    const ssize_t n =
-        retryOnInterrupt([&] { return getrandom(bytes + got, sizeof bytes - got, 0); });
+    const long n = retryOnInterrupt([&] { return random(bytes + got, sizeof bytes - got); });
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);
   }
-  // Kernels without getrandom(2) still have /dev/urandom.
   if (got < sizeof bytes) {
     got = 0;
-    const UniqueFd urandom(open("/dev/urandom", O_RDONLY | O_CLOEXEC));
-    while (urandom && got < sizeof bytes) {
+    const UniqueFd device(open(fallback, O_RDONLY | O_CLOEXEC));
+    while (device && got < sizeof bytes) {
       const ssize_t n =
-          retryOnInterrupt([&] { return read(urandom.get(), bytes + got, sizeof bytes - got); });
+          retryOnInterrupt([&] { return read(device.get(), bytes + got, sizeof bytes - got); });
       if (n <= 0) break;
       got += static_cast<std::size_t>(n);
     }

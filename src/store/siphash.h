@@ -22,6 +22,16 @@ struct SipKey {
 // collisions.
 SipKey randomSipKey();
 
+// What a call of getrandom(2) gives: it fills up to `size` bytes at
+// `bytes`, returns how many, or -1 and sets errno.
+using RandomSource = long (*)(void* bytes, std::size_t size);
+
+// randomSipKey() from `random` and, when it fails (ENOSYS on an old
+// kernel, a seccomp filter), from the device at `fallback`; the fixed key
+// when neither gives 16 bytes. randomSipKey() is this with getrandom(2)
+// and /dev/urandom.
+SipKey sipKeyFrom(RandomSource random, const char* fallback);
+
 namespace siphash_internal {
 
 inline std::uint64_t rotate(std::uint64_t x, int bits) { return (x << bits) | (x >> (64 - bits)); }

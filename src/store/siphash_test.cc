@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
+
+#include "program_runner.h"
 
 namespace webpages {
 namespace {
@@ -94,6 +99,37 @@ TEST(SipHashTest, RandomKeysDiffer) {
   const SipKey a = randomSipKey();
   const SipKey b = randomSipKey();
   EXPECT_FALSE(a.k0 == b.k0 && a.k1 == b.k1);
+}
+
+long noGetrandom(void* /*bytes*/, std::size_t /*size*/) {
+  errno = ENOSYS;
+  return -1;
+}
+
+// Three bytes at a time, as a source may give fewer than asked for.
+long threeAtATime(void* bytes, std::size_t size) {
+  const std::size_t given = std::min<std::size_t>(size, 3);
+  std::memset(bytes, 0x11, given);
+  return static_cast<long>(given);
+}
+
+// Where getrandom(2) fails, the key comes from the device instead, read
+// to the end of the 16 bytes; where both fail, it is the fixed key.
+TEST(SipHashTest, KeysComeFromWhatSourceAnswers) {
+  const testing::TempDir dir;
+  std::string bytes;
+  for (int i = 0; i < 32; ++i) bytes.push_back(static_cast<char>(i + 1));
+  dir.write("device", bytes);
+  const std::string path = dir.path() + "/device";
+  const SipKey from_device = sipKeyFrom(&noGetrandom, path.c_str());
+  EXPECT_EQ(from_device.k0, siphash_internal::littleEndian(bytes.data(), 8));
+  EXPECT_EQ(from_device.k1, siphash_internal::littleEndian(bytes.data() + 8, 8));
+  const SipKey from_random = sipKeyFrom(&threeAtATime, "/nonexistent");
+  EXPECT_EQ(from_random.k0, 0x1111111111111111U);
+  EXPECT_EQ(from_random.k1, 0x1111111111111111U);
+  const SipKey fixed = sipKeyFrom(&noGetrandom, "/nonexistent");
+  EXPECT_EQ(fixed.k0, 0U);
+  EXPECT_EQ(fixed.k1, 0U);
 }
 
 }  // namespace
