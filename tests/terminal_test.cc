@@ -1005,6 +1005,40 @@ TEST(TerminalTest, TheInputrcSectionOfTheProgramApplies) {
   terminal.type("q\n");
   EXPECT_EQ(terminal.exitStatus(), 0);
 }
+
+// The screen without what only a terminal acts on: bracketed paste turned
+// on and off, and the carriage return before each line feed.
+std::string withoutTerminalModes(std::string screen) {
+  for (const std::string mode : {"\x1b[?2004h", "\x1b[?2004l", "\r"}) {
+    for (std::size_t at = screen.find(mode); at != std::string::npos; at = screen.find(mode, at)) {
+      screen.erase(at, mode.size());
+    }
+  }
+  return screen;
+}
+
+// A whole session at a terminal, byte for byte: the prompts and answers a
+// pipe would get, with what was typed echoed after each prompt.
+TEST(TerminalTest, AWholeSessionReadsAsThroughAPipe) {
+  TempDir dir;
+  dir.write("URLs", "a\n");
+  Terminal terminal(dir.path(), {});
+  ASSERT_TRUE(terminal.shows(COUNT));
+  terminal.type("1\n");
+  ASSERT_TRUE(terminal.shows(MENU));
+  terminal.type("m a\n");
+  ASSERT_TRUE(terminal.shows(MENU));
+  terminal.type("w\n");
+  ASSERT_TRUE(terminal.shows(URL));
+  terminal.type("b\n");
+  ASSERT_TRUE(terminal.shows(MENU));
+  terminal.type("q\n");
+  EXPECT_EQ(terminal.exitStatus(), 0);
+  EXPECT_EQ(withoutTerminalModes(terminal.screen()),
+            COUNT_PROMPT + "1\n" + MENU_PROMPT + "m a\n" + URL_PROMPT_TEXT + "\n" + SEEN +
+                MENU_PROMPT + "w\n" + URL_PROMPT_TEXT + "b\n" + "\n" + NOT_IN_LIST + MENU_PROMPT +
+                "q\n" + "\n");
+}
 #endif
 
 }  // namespace
