@@ -562,6 +562,9 @@ TEST(TerminalTest, BytesThatAreNotUtf8AreKept) {
        "a",
        " is in position 2 of array."},
       {"caf\xc3\xa9\xc3\xa9\x7f", " is in position 3 of array."},  // Backspace takes a character
+      // Undo (Ctrl-_) takes back the last character typed, which went in
+      // whole: readline keeps one undo for a run of single bytes.
+      {"caf\xc3\xa9\xc3\xa9\x1f", " is in position 3 of array."},
   };
   Terminal terminal(dir.path(), {}, options);
   ASSERT_TRUE(terminal.shows(COUNT));
