@@ -7,6 +7,8 @@
 #include <new>
 #include <utility>
 
+#include "store/url_sort.h"
+
 namespace webpages {
 
 bool WebPageList::reserve(std::int32_t pages) {
@@ -189,59 +191,67 @@ void WebPageList::whereAll(const std::string_view* urls, std::size_t count,
 }
 
 void WebPageList::sort() {
+  if (radixSort()) return;
   packSlots();
   if (slots_.empty()) return;
-  if (!sortByKeys()) {
-    // stable_sort falls back to an in-place merge when it cannot get a
-    // buffer, so this never fails for lack of memory.
-    std::stable_sort(slots_.begin(), slots_.end(),
-                     [this](const Slot& a, const Slot& b) { return textLess(a, b); });
-    reindex();
-  }
+  // stable_sort falls back to an in-place merge when it cannot get a
+  // buffer, so this never fails for lack of memory.
+  std::stable_sort(slots_.begin(), slots_.end(),
+                   [this](const Slot& a, const Slot& b) { return textLess(a, b); });
+  reindex();
 }
 
-bool WebPageList::sortByKeys() {
-  struct Keyed {
-    std::uint64_t high;  // the key's first 8 bytes
-    std::uint64_t low;   // its next 8
-    Slot slot;
-    std::uint32_t hash;  // kept for reindexing, which then reads no text
-  };
-  std::vector<Keyed> keyed;
+bool WebPageList::radixSort() {
+  const auto pages = static_cast<std::size_t>(count_);
+  std::vector<SortItem> items;
+  std::vector<SortItem> spare;
+  std::vector<std::uint32_t> moved_to;
+  std::vector<Slot> sorted;
   try {
-    keyed.reserve(slots_.size());
+    items.reserve(pages);
+    spare.resize(pages);
+    moved_to.resize(slots_.size());
+    sorted.resize(pages);
   } catch (const std::bad_alloc&) {
     return false;
   }
-  // Bytes every URL shares tell nothing; the key is the 16 bytes after them,
-  // big-endian and padded with zeros, so that keys order as the texts do
-  // and only equal keys need the texts.
-  const std::string_view first = arena_.url(slots_[0].text);
-  std::size_t shared = first.size();
-  for (const Slot& slot : slots_) {
-    const std::string_view url = arena_.url(slot.text);
-    const std::size_t limit = std::min(shared, url.size());
-    shared = static_cast<std::size_t>(
-        std::mismatch(first.begin(), first.begin() + limit, url.begin()).first - first.begin());
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    if (slots_[i].text == PageArena::NO_HANDLE) continue;
+    const std::string_view url = arena_.url(slots_[i].text);
+    items.push_back(SortItem{url.data(), static_cast<std::uint32_t>(url.size()),
+                             static_cast<std::uint32_t>(i)});
   }
-  const auto bytesAt = [](std::string_view url, std::size_t from) {
-    std::uint64_t bytes = 0;
-    for (std::size_t i = from; i < from + 8; ++i) {
-      bytes = (bytes << 8) | (i < url.size() ? static_cast<unsigned char>(url[i]) : 0U);
+  // Bytes every URL shares (https://, a host) tell nothing.
+  std::size_t shared = 0;
+  if (!items.empty()) {
+    const std::string_view first = items[0].url();
+    shared = first.size();
+    for (const SortItem& item : items) {
+      const std::string_view url = item.url();
+      const std::size_t limit = std::min(shared, url.size());
+      shared = static_cast<std::size_t>(
+          std::mismatch(first.begin(), first.begin() + limit, url.begin()).first - first.begin());
     }
-    return bytes;
-  };
-  for (const Slot& slot : slots_) {
-    const std::string_view url = arena_.url(slot.text);
-    keyed.push_back(Keyed{bytesAt(url, shared), bytesAt(url, shared + 8), slot, hashOf(url)});
   }
-  std::stable_sort(keyed.begin(), keyed.end(), [this](const Keyed& a, const Keyed& b) {
-    if (a.high != b.high) return a.high < b.high;
-    if (a.low != b.low) return a.low < b.low;
-    return textLess(a.slot, b.slot);
-  });
-  for (std::size_t i = 0; i < slots_.size(); ++i) slots_[i] = keyed[i].slot;
-  reindex([&keyed](std::size_t i) { return keyed[i].hash; });
+  try {
+    sortUrls(items.data(), spare.data(), items.size(), shared);
+  } catch (const std::bad_alloc&) {
+    return false;  // nothing of the list has changed yet
+  }
+  // The index needs no hashing again: each cell names the copy stored
+  // last, which a stable sort leaves last among its equals, so it only
+  // moves. Copies of a URL now stand side by side, in their old order.
+  for (std::size_t j = 0; j < items.size(); ++j) {
+    moved_to[items[j].id] = static_cast<std::uint32_t>(j);
+    const bool copy_before = j > 0 && items[j - 1].url() == items[j].url();
+    sorted[j] =
+        Slot{slots_[items[j].id].text, copy_before ? static_cast<std::uint32_t>(j - 1) : NO_SLOT};
+  }
+  for (Cell& cell : index_) {
+    if (cell.key != EMPTY_KEY) cell.key = (cell.key & ~SLOT_MASK) | moved_to[cell.key & SLOT_MASK];
+  }
+  slots_.swap(sorted);
+  dead_ = 0;
   return true;
 }
 

@@ -241,10 +241,11 @@ class WebPageList {
     return WebPage(arena_.url(a.text)) < WebPage(arena_.url(b.text));
   }
 
-  // Sorts the live slots_ by text through 16-byte keys, so that most
-  // comparisons read no text. Returns false, changing nothing, if memory for
-  // the keys ran out. REQUIRES: no dead slots, and at least one slot
-  bool sortByKeys();
+  // Sorts the live pages by text with a radix sort (sortUrls()), drops the
+  // dead slots, and moves the index's cells with their slots, rehashing
+  // nothing. Returns false, changing nothing, if memory for its work ran
+  // out.
+  bool radixSort();
 
   // Rebuilds the index and the copy links from slots_, all of which must be
   // live.
