@@ -32,6 +32,20 @@ bool before(const SortItem& a, const SortItem& b, std::size_t depth) {
   return a.length < b.length;
 }
 
+// How many bytes from `depth` on all the `count` texts at `items` share,
+// which is at least one: one pass over the group, reading each text in
+// order, rather than a pass of counting for each byte.
+std::size_t sharedAfter(const SortItem* items, std::size_t count, std::size_t depth) {
+  const char* const first = items[0].text + depth;
+  std::size_t shared = items[0].length - depth;
+  for (std::size_t i = 1; i < count && shared > 1; ++i) {
+    const char* const text = items[i].text + depth;
+    const std::size_t limit = std::min<std::size_t>(shared, items[i].length - depth);
+    shared = static_cast<std::size_t>(std::mismatch(first, first + limit, text).first - first);
+  }
+  return shared;
+}
+
 // A stable insertion sort of a group whose texts share `depth` bytes.
 void insertionSort(SortItem* items, std::size_t count, std::size_t depth) {
   for (std::size_t i = 1; i < count; ++i) {
@@ -43,28 +57,42 @@ void insertionSort(SortItem* items, std::size_t count, std::size_t depth) {
 }
 
 // A group still to sort: `count` items from `first`, equal in their first
-// `depth` bytes.
+// `depth` bytes, which lie in the spare room when `in_spare`.
 struct Group {
   std::size_t first;
   std::size_t count;
   std::size_t depth;
+  bool in_spare;
 };
 
 }  // namespace
 
-void sortUrls(SortItem* items, SortItem* spare, std::size_t count, std::size_t shared) {
+void sortUrls(SortItem* items, SortItem* spare, std::uint8_t* repeats, std::size_t count,
+              std::size_t shared) {
   constexpr std::size_t BUCKETS = 257;
   std::array<std::size_t, BUCKETS> sizes{};
   // Each item's bucket in the pass under way, so that the pass that moves
   // the items reads no text again.
   std::vector<std::uint16_t> buckets(count);
-  std::vector<Group> work{{0, count, shared}};
+  std::vector<Group> work{{0, count, shared, false}};
+  // Each pass moves a group between the two rooms; a group that is done
+  // goes back to `items` if it is not there.
+  const auto settle = [&](std::size_t first, std::size_t size, bool in_spare) {
+    if (in_spare) std::copy(spare + first, spare + first + size, items + first);
+  };
   while (!work.empty()) {
     Group group = work.back();
     work.pop_back();
-    SortItem* const group_items = items + group.first;
+    SortItem* const from = (group.in_spare ? spare : items) + group.first;
     if (group.count <= SMALL_GROUP) {
-      insertionSort(group_items, group.count, group.depth);
+      insertionSort(from, group.count, group.depth);
+      // The texts were just read, so telling equal neighbours costs little
+      // now.
+      if (group.count > 0) repeats[group.first] = 0;
+      for (std::size_t i = 1; i < group.count; ++i) {
+        repeats[group.first + i] = from[i - 1].url() == from[i].url() ? 1 : 0;
+      }
+      settle(group.first, group.count, group.in_spare);
       continue;
     }
     // Bytes that the whole group shares split nothing: go past them.
@@ -73,25 +101,42 @@ void sortUrls(SortItem* items, SortItem* spare, std::size_t count, std::size_t s
     for (;;) {
       sizes.fill(0);
       for (std::size_t i = 0; i < group.count; ++i) {
-        bucket[i] = static_cast<std::uint16_t>(bucketOf(group_items[i], group.depth));
+        bucket[i] = static_cast<std::uint16_t>(bucketOf(from[i], group.depth));
         ++sizes[bucket[i]];
       }
       only = bucket[0];
       if (sizes[only] != group.count) break;
       if (only == 0) break;  // every text has ended: all equal, in order
-      ++group.depth;
+      group.depth += sharedAfter(from, group.count, group.depth);
     }
-    if (sizes[only] == group.count) continue;
-    // Counting sort by the byte at `depth`, which keeps equal bytes in order.
+    if (sizes[only] == group.count) {
+      std::fill(repeats + group.first, repeats + group.first + group.count, 1);
+      repeats[group.first] = 0;
+      settle(group.first, group.count, group.in_spare);
+      continue;
+    }
+    // Counting sort by the byte at `depth` into the other room, which keeps
+    // equal bytes in order.
     std::array<std::size_t, BUCKETS> next{};
     for (std::size_t b = 1; b < BUCKETS; ++b) next[b] = next[b - 1] + sizes[b - 1];
-    SortItem* const moved = spare + group.first;
-    for (std::size_t i = 0; i < group.count; ++i) moved[next[bucket[i]]++] = group_items[i];
-    std::copy(moved, moved + group.count, group_items);
-    // Texts that ended are equal and in order; every other bucket goes on.
+    const bool to_spare = !group.in_spare;
+    SortItem* const to = (to_spare ? spare : items) + group.first;
+    for (std::size_t i = 0; i < group.count; ++i) to[next[bucket[i]]++] = from[i];
+    // Texts that ended are equal and in order, and so is a bucket of one;
+    // every other bucket goes on.
+    if (sizes[0] > 0) {
+      std::fill(repeats + group.first, repeats + group.first + sizes[0], 1);
+      repeats[group.first] = 0;
+    }
+    settle(group.first, sizes[0], to_spare);
     std::size_t at = group.first + sizes[0];
     for (std::size_t b = 1; b < BUCKETS; ++b) {
-      if (sizes[b] > 1) work.push_back(Group{at, sizes[b], group.depth + 1});
+      if (sizes[b] > 1) {
+        work.push_back(Group{at, sizes[b], group.depth + 1, to_spare});
+      } else if (sizes[b] == 1) {
+        repeats[at] = 0;
+        settle(at, 1, to_spare);
+      }
       at += sizes[b];
     }
   }

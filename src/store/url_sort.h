@@ -20,6 +20,9 @@ struct SortItem {
 // Sorts the `count` items at `items` by their texts in byte order (bytes
 // unsigned, a prefix first), keeping the order of items whose texts are
 // equal. `spare` is room for as many items, which the sort writes over.
+// Sets repeats[i] to 1 when the text of the item that ends at place i is
+// equal to the one before it, else to 0: a text is read while it is still
+// in the caches, rather than once more afterwards.
 // Every text begins with the same `shared` bytes, which are not looked at.
 // A most-significant-digit radix sort: each byte of a text is read about
 // once for every pass that its group of texts still shares, so the cost
@@ -27,7 +30,8 @@ struct SortItem {
 // comparisons of long shared prefixes. Uses no recursion, so any text
 // length runs on a small stack. Throws std::bad_alloc when its own work
 // list finds no memory; the items are then in some order, all there.
-void sortUrls(SortItem* items, SortItem* spare, std::size_t count, std::size_t shared = 0);
+void sortUrls(SortItem* items, SortItem* spare, std::uint8_t* repeats, std::size_t count,
+              std::size_t shared = 0);
 
 }  // namespace webpages
 

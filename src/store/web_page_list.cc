@@ -205,11 +205,13 @@ bool WebPageList::radixSort() {
   const auto pages = static_cast<std::size_t>(count_);
   std::vector<SortItem> items;
   std::vector<SortItem> spare;
+  std::vector<std::uint8_t> repeats;
   std::vector<std::uint32_t> moved_to;
   std::vector<Slot> sorted;
   try {
     items.reserve(pages);
     spare.resize(pages);
+    repeats.resize(pages);
     moved_to.resize(slots_.size());
     sorted.resize(pages);
   } catch (const std::bad_alloc&) {
@@ -234,7 +236,7 @@ bool WebPageList::radixSort() {
     }
   }
   try {
-    sortUrls(items.data(), spare.data(), items.size(), shared);
+    sortUrls(items.data(), spare.data(), repeats.data(), items.size(), shared);
   } catch (const std::bad_alloc&) {
     return false;  // nothing of the list has changed yet
   }
@@ -243,9 +245,8 @@ bool WebPageList::radixSort() {
   // moves. Copies of a URL now stand side by side, in their old order.
   for (std::size_t j = 0; j < items.size(); ++j) {
     moved_to[items[j].id] = static_cast<std::uint32_t>(j);
-    const bool copy_before = j > 0 && items[j - 1].url() == items[j].url();
-    sorted[j] =
-        Slot{slots_[items[j].id].text, copy_before ? static_cast<std::uint32_t>(j - 1) : NO_SLOT};
+    sorted[j] = Slot{slots_[items[j].id].text,
+                     repeats[j] != 0 ? static_cast<std::uint32_t>(j - 1) : NO_SLOT};
   }
   for (Cell& cell : index_) {
     if (cell.key != EMPTY_KEY) cell.key = (cell.key & ~SLOT_MASK) | moved_to[cell.key & SLOT_MASK];
