@@ -36,6 +36,25 @@ TEST(ProgramTest, SeedsFromThePageFileAndQuits) {
   EXPECT_EQ(dir.read("URLs"), "a\nb\nc\n");
 }
 
+// Through a pipe the listing is the page file's bytes, whatever a
+// terminal would make of them; the visible form is for terminals only.
+TEST(ProgramTest, StoredBytesListExactlyThroughAPipe) {
+  TempDir dir;
+  // NOLINTBEGIN(misc-misleading-bidirectional): the bytes under test
+  const std::vector<std::string> urls = {
+      "a\x1b[6n", "b\x9b\xff\xc0\x9b", "c\342\200\256d", "e\342\200\250\342\200\213", " f ",
+      "g\\h"};
+  // NOLINTEND(misc-misleading-bidirectional)
+  std::string file;
+  for (const std::string& url : urls) file += url + "\n";
+  dir.write("URLs", file);
+  ProgramOptions options;
+  options.environment = {{"LANG", "C.UTF-8"}, {"LC_ALL", std::nullopt}};
+  const ProgramResult result = runProgram(WEBPAGES_BINARY, dir.path(), "6 p q", options);
+  EXPECT_EQ(result.out, COUNT_PROMPT + PLAIN + listing(urls) + PLAIN);
+  EXPECT_EQ(result.status, 0);
+}
+
 // Through a pipe there is no line editor: a tab separates words, an escape
 // sequence is part of a URL, and a Ctrl-D byte is a command like any other.
 TEST(ProgramTest, TabsAndEscapesThroughAPipeAreData) {
