@@ -325,11 +325,11 @@ TEST(TerminalTest, StoredControlBytesAreShownVisibly) {
        "x\\302\\2331m"},                          // C1 as a character
       {"C.UTF-8", "caf\xc3\xa9", "caf\xc3\xa9"},  // not a control
       // NOLINTBEGIN(misc-misleading-bidirectional): the bytes under test
-      {"C.UTF-8", "x\x9b\xff\xc0\x9b", "x\\233\\377\\300\\233"},  // no UTF-8
-      {"C.UTF-8", "a\342\200\256b", "a\\342\\200\\256b"},         // U+202E
-      {"C.UTF-8", "a\342\200\250\342\200\213b", "a\\342\\200\\250\\342\\200\\213b"},
+      {"C.UTF-8", "x\x9b\xff\xc0\x9b", R"(x\233\377\300\233)"},  // no UTF-8
+      {"C.UTF-8", "a\342\200\256b", R"(a\342\200\256b)"},        // U+202E
+      {"C.UTF-8", "a\342\200\250\342\200\213b", R"(a\342\200\250\342\200\213b)"},
       // NOLINTEND(misc-misleading-bidirectional)
-      {"", " https://a/ ", "\\040https://a/\\040"},  // blanks at the ends
+      {"", " https://a/ ", R"(\040https://a/\040)"},  // blanks at the ends
   };
   std::string skipped;
   for (const bool editing : {true, false}) {
