@@ -100,8 +100,9 @@ void printAll(const WebPageList& list, ConsoleOutput& out,
   }
 }
 
-void insert(WebPageList& list, std::string_view url, ConsoleOutput& out) {
-  switch (list.insert(url)) {
+// Answers an insert whose outcome was `result`: nothing when added.
+void answerInsert(WebPageList::AddResult result, ConsoleOutput& out) {
+  switch (result) {
     case WebPageList::AddResult::ADDED:
       break;
     case WebPageList::AddResult::FULL:
@@ -133,7 +134,7 @@ void act(int command, std::string_view url, WebPageList& list, ConsoleInput& in,
          const std::optional<TerminalDisplay>& terminal) {
   switch (command) {
     case 'i':
-      insert(list, url, out);
+      answerInsert(list.insert(url), out);
       break;
     case 'd':
       list.remove(url);
@@ -183,13 +184,40 @@ bool answerBufferedQueries(ConsoleInput& in, ConsoleOutput& out, const WebPageLi
   return true;
 }
 
+// Carries out the run of i commands that lies whole in the input buffer,
+// writing what carrying them out one by one would write. Returns false if
+// the next command is not one. A script that seeds a list through i sends
+// such runs, and storing many at once overlaps the index's memory reads.
+bool insertBufferedPages(ConsoleInput& in, ConsoleOutput& out, WebPageList& list) {
+  constexpr std::size_t MOST_INSERTS = 64;
+  std::array<std::string_view, MOST_INSERTS> urls;
+  std::size_t count = 0;
+  for (; count < MOST_INSERTS; ++count) {
+    const auto next = in.peekBufferedCommand("i", MAX_URL_LENGTH);
+    if (!next) break;
+    urls[count] = urlText(next->word.data(), next->word.size());
+    in.skip(next->length);
+  }
+  if (count == 0) return false;
+  WebPageList::AddResult refusal = WebPageList::AddResult::ADDED;
+  const std::size_t stored = list.insertAll(urls.data(), count, refusal);
+  for (std::size_t i = 0; i < count; ++i) {
+    out.write(MENU_PROMPT);
+    out.write(URL_PROMPT);
+    out.write("\n");
+    // After a refusal, each insert is tried on its own, as it would be.
+    if (i >= stored) answerInsert(i == stored ? refusal : list.insert(urls[i]), out);
+  }
+  return true;
+}
+
 }  // namespace
 
 void runMenu(ConsoleInput& in, ConsoleOutput& out, WebPageList& list,
              const std::optional<TerminalDisplay>& terminal) {
   std::array<char, MAX_URL_LENGTH> url_buffer{};
   while (!out.failed()) {
-    if (answerBufferedQueries(in, out, list)) continue;
+    if (answerBufferedQueries(in, out, list) || insertBufferedPages(in, out, list)) continue;
     out.write(MENU_PROMPT);
     in.await(Awaiting::COMMAND);
     const int command = in.readCommand();

@@ -129,6 +129,42 @@ TEST(MenuTest, RunsOfQueriesAnswerAsOneByOne) {
   }
 }
 
+// Runs of i commands, stored together when they lie whole in the buffer,
+// answer and store as one by one would, a list that fills up in the middle
+// of a run included.
+TEST(MenuTest, RunsOfInsertsStoreAsOneByOne) {
+  std::string inserts;
+  std::vector<std::string> stored;
+  for (int i = 0; i < 150; ++i) {
+    const std::string url = "u" + std::to_string(i % 40);  // with copies
+    inserts += (i % 3 == 0 ? "i\t" : "i ") + url + "\n";
+    stored.push_back(url);
+    if (i % 50 == 49) inserts += "x\n";
+  }
+  inserts += "q\n";
+  std::string expected;
+  for (int i = 0; i < 150; ++i) {
+    expected += URL;
+    if (i % 50 == 49) expected += PLAIN + UNKNOWN_COMMAND;
+  }
+  expected += PLAIN;
+  for (const std::size_t chunk :
+       {ChunkedStringBuf::WHOLE, std::size_t{1}, std::size_t{7}, std::size_t{100}}) {
+    WebPageList list;
+    EXPECT_EQ(runMenuOn(inserts, list, chunk), expected) << "chunk " << chunk;
+    EXPECT_EQ(urlsOf(list), stored) << "chunk " << chunk;
+  }
+  for (const std::size_t chunk : {ChunkedStringBuf::WHOLE, std::size_t{1}}) {
+    auto list = std::make_unique<WebPageList>();
+    for (std::int32_t i = 0; i < MAX_PAGES - 2; ++i) list->insert(std::to_string(i));
+    EXPECT_EQ(
+        runMenuOn("i a i b i c i d w b q", *list, chunk),
+        URL + URL + URL + LIST_FULL + URL + LIST_FULL + URL + positionAnswer(MAX_PAGES - 1) + PLAIN)
+        << "chunk " << chunk;
+    EXPECT_EQ(list->count(), MAX_PAGES) << "chunk " << chunk;
+  }
+}
+
 TEST(MenuTest, UrlEndedByTheEndOfInputIsStored) {
   WebPageList list;
   EXPECT_EQ(runMenuOn("i abc", list), URL + AT_END);
