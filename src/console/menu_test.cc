@@ -137,7 +137,7 @@ TEST(MenuTest, RunsOfInsertsStoreAsOneByOne) {
   std::vector<std::string> stored;
   for (int i = 0; i < 150; ++i) {
     const std::string url = "u" + std::to_string(i % 40);  // with copies
-    inserts += (i % 3 == 0 ? "i\t" : "i ") + url + "\n";
+    inserts.append(i % 3 == 0 ? "i\t" : "i ").append(url).append("\n");
     stored.push_back(url);
     if (i % 50 == 49) inserts += "x\n";
   }
@@ -145,7 +145,7 @@ TEST(MenuTest, RunsOfInsertsStoreAsOneByOne) {
   std::string expected;
   for (int i = 0; i < 150; ++i) {
     expected += URL;
-    if (i % 50 == 49) expected += PLAIN + UNKNOWN_COMMAND;
+    if (i % 50 == 49) expected.append(PLAIN).append(UNKNOWN_COMMAND);
   }
   expected += PLAIN;
   for (const std::size_t chunk :
@@ -154,13 +154,12 @@ TEST(MenuTest, RunsOfInsertsStoreAsOneByOne) {
     EXPECT_EQ(runMenuOn(inserts, list, chunk), expected) << "chunk " << chunk;
     EXPECT_EQ(urlsOf(list), stored) << "chunk " << chunk;
   }
+  const std::string filled =
+      URL + URL + URL + LIST_FULL + URL + LIST_FULL + URL + positionAnswer(MAX_PAGES - 1) + PLAIN;
   for (const std::size_t chunk : {ChunkedStringBuf::WHOLE, std::size_t{1}}) {
     auto list = std::make_unique<WebPageList>();
     for (std::int32_t i = 0; i < MAX_PAGES - 2; ++i) list->insert(std::to_string(i));
-    EXPECT_EQ(
-        runMenuOn("i a i b i c i d w b q", *list, chunk),
-        URL + URL + URL + LIST_FULL + URL + LIST_FULL + URL + positionAnswer(MAX_PAGES - 1) + PLAIN)
-        << "chunk " << chunk;
+    EXPECT_EQ(runMenuOn("i a i b i c i d w b q", *list, chunk), filled) << "chunk " << chunk;
     EXPECT_EQ(list->count(), MAX_PAGES) << "chunk " << chunk;
   }
 }
