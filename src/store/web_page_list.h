@@ -22,7 +22,8 @@ namespace webpages {
 //
 // Adding, removing and finding a page take O(log MAX_PAGES) time on average
 // whatever the list holds, and O(1) while no page has been removed; sort()
-// takes O(n log n) and forEach() O(n) for n pages. A remove that finds no
+// takes time in proportion to the bytes that tell the URLs apart, and
+// forEach() O(n) for n pages. A remove that finds no
 // memory for the counts below takes O(n) instead, and so does the add that
 // packs the slots, once in at least MAX_PAGES adds:
 //  - Pages stand in arrival slots, in list order; each slot refers to its
@@ -93,7 +94,8 @@ class WebPageList {
   void whereAll(const std::string_view* urls, std::size_t count, std::int32_t* positions) const;
 
   // Orders the pages by their URLs, compared as WebPage::operator< does.
-  // Equal URLs keep their relative order. O(n log n); never fails.
+  // Equal URLs keep their relative order. A radix sort, or without memory
+  // for its work a comparison sort in place; never fails.
   void sort();
 
   // Calls `visit(const WebPage&)` for each page in list order.
