@@ -9,6 +9,8 @@
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -17,7 +19,10 @@
 #include <chrono>
 #include <clocale>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -231,6 +236,37 @@ class Terminal {
     termios t{};
     EXPECT_EQ(tcgetattr(slave_fd_, &t), 0);
     return t;
+  }
+
+  // The processes named `name` that run on this terminal (zombies, which
+  // run no more, left out).
+  int processesNamed(const std::string& name) const {
+    struct stat terminal {};
+    if (fstat(slave_fd_, &terminal) != 0) return -1;
+    const unsigned major_number = major(terminal.st_rdev);
+    const unsigned minor_number = minor(terminal.st_rdev);
+    const unsigned long tty_number =
+        (minor_number & 0xffU) | (major_number << 8) | ((minor_number & ~0xffU) << 12);
+    int found = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      std::ifstream stat_file(entry.path() / "stat");
+      std::string text;
+      if (!std::getline(stat_file, text)) continue;
+      const std::size_t open = text.find('(');
+      const std::size_t close = text.rfind(')');
+      if (open == std::string::npos || close == std::string::npos) continue;
+      std::istringstream fields(text.substr(close + 2));
+      std::string state;
+      long parent = 0;
+      long group = 0;
+      long session = 0;
+      unsigned long tty = 0;
+      fields >> state >> parent >> group >> session >> tty;
+      if (text.substr(open + 1, close - open - 1) == name && state != "Z" && tty == tty_number) {
+        ++found;
+      }
+    }
+    return found;
   }
 
   const std::string& screen() const { return screen_; }

@@ -1053,6 +1053,36 @@ TEST(TerminalTest, AWholeSessionReadsAsThroughAPipe) {
                 MENU_PROMPT + "w\n" + URL_PROMPT_TEXT + "b\n" + "\n" + NOT_IN_LIST + MENU_PROMPT +
                 "q\n" + "\n");
 }
+
+// Ctrl-\\ in less kills the shell that ran it, not less; the program then
+// ends what is left of the pager before it takes the terminal back.
+TEST(TerminalTest, NoPagerIsLeftWhenItsShellDies) {
+  const char* const path = std::getenv("PATH");
+  if (!onPath("less", path != nullptr ? path : "")) GTEST_SKIP() << "less is not installed";
+  TempDir dir;
+  writePages(dir, 1000);
+  TerminalOptions options;
+  options.rows = 24;
+  options.pager = "less";
+  Terminal terminal(dir.path(), {}, options);
+  ASSERT_TRUE(terminal.shows(COUNT));
+  terminal.type("1000\n");
+  ASSERT_TRUE(terminal.shows(MENU));
+  terminal.type("p\n");
+  ASSERT_TRUE(terminal.shows("u20"));
+  terminal.type("\x1c");  // Ctrl-\\ goes to the pager's group
+  ASSERT_TRUE(terminal.shows(MENU));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (terminal.processesNamed("less") > 0 && std::chrono::steady_clock::now() < deadline) {
+    usleep(10000);
+  }
+  EXPECT_EQ(terminal.processesNamed("less"), 0);
+  terminal.type("w u999\n");
+  ASSERT_TRUE(terminal.shows(" is in position 999 of array."));
+  terminal.type("q\n");
+  EXPECT_EQ(terminal.exitStatus(), 0);
+  expectModesAsFound(terminal.modes());
+}
 #endif
 
 }  // namespace

@@ -90,7 +90,13 @@ class PagerProcess {
     if (pid_ <= 0) return;
     wait();
     signals_->setPager(0);
-    if (own_group_) giveTerminal(terminal_, getpgrp());
+    if (own_group_) {
+      // The shell may have died (of Ctrl-\, say) and left the pager it ran
+      // behind; nothing of the group may go on reading the terminal.
+      kill(-pid_, SIGTERM);
+      kill(-pid_, SIGCONT);
+      giveTerminal(terminal_, getpgrp());
+    }
     if (have_modes_) tcsetattr(terminal_, TCSADRAIN, &modes_);
   }
 
