@@ -155,58 +155,58 @@ void act(int command, std::string_view url, WebPageList& list, ConsoleInput& in,
   }
 }
 
-// Answers the run of m and w commands that lies whole in the input buffer,
-// writing what answering them one by one would write. Returns false if the
-// next command is not one of them; the serial path then reads it. Scripts
-// send long runs of queries, and searching many at once overlaps their
-// memory reads.
-bool answerBufferedQueries(ConsoleInput& in, ConsoleOutput& out, const WebPageList& list) {
-  constexpr std::size_t MOST_QUERIES = 64;
-  std::array<char, MOST_QUERIES> commands{};
-  std::array<std::string_view, MOST_QUERIES> urls;
+// The most commands carried out together.
+constexpr std::size_t MOST_IN_A_RUN = 64;
+
+// Commands of one kind, with their URLs, taken from the input buffer.
+struct BufferedRun {
+  std::array<char, MOST_IN_A_RUN> commands{};
+  std::array<std::string_view, MOST_IN_A_RUN> urls;  // views of the buffer
   std::size_t count = 0;
-  for (; count < MOST_QUERIES; ++count) {
-    const auto next = in.peekBufferedCommand("mw", MAX_URL_LENGTH);
+};
+
+// Takes the commands from `kinds` that lie whole in the input buffer, with
+// their URLs, as readCommand() and readWord() would, up to MOST_IN_A_RUN.
+BufferedRun takeBufferedRun(ConsoleInput& in, std::string_view kinds) {
+  BufferedRun run;
+  for (; run.count < MOST_IN_A_RUN; ++run.count) {
+    const auto next = in.peekBufferedCommand(kinds, MAX_URL_LENGTH);
     if (!next) break;
-    commands[count] = static_cast<char>(next->command);
-    urls[count] = urlText(next->word.data(), next->word.size());
+    run.commands[run.count] = static_cast<char>(next->command);
+    run.urls[run.count] = urlText(next->word.data(), next->word.size());
     in.skip(next->length);
   }
-  if (count == 0) return false;
-  std::array<std::int32_t, MOST_QUERIES> positions{};
-  list.whereAll(urls.data(), count, positions.data());
-  for (std::size_t i = 0; i < count; ++i) {
-    out.write(MENU_PROMPT);
-    out.write(URL_PROMPT);
-    out.write("\n");
-    answer(commands[i], positions[i], out);
-  }
-  return true;
+  return run;
 }
 
-// Carries out the run of i commands that lies whole in the input buffer,
-// writing what carrying them out one by one would write. Returns false if
-// the next command is not one. A script that seeds a list through i sends
-// such runs, and storing many at once overlaps the index's memory reads.
-bool insertBufferedPages(ConsoleInput& in, ConsoleOutput& out, WebPageList& list) {
-  constexpr std::size_t MOST_INSERTS = 64;
-  std::array<std::string_view, MOST_INSERTS> urls;
-  std::size_t count = 0;
-  for (; count < MOST_INSERTS; ++count) {
-    const auto next = in.peekBufferedCommand("i", MAX_URL_LENGTH);
-    if (!next) break;
-    urls[count] = urlText(next->word.data(), next->word.size());
-    in.skip(next->length);
-  }
-  if (count == 0) return false;
+// Carries out the run of i commands, or of m and w commands, that lies
+// whole in the input buffer, writing what carrying them out one by one
+// would write. Returns false if the next command is none of them; the
+// serial path then reads it. Scripts send long runs of queries and of
+// inserts, and carrying out many at once overlaps the index's memory reads.
+bool carryOutBufferedRun(ConsoleInput& in, ConsoleOutput& out, WebPageList& list) {
+  const auto next = in.peekBufferedCommand("imw", MAX_URL_LENGTH);
+  if (!next) return false;
+  const bool inserts = next->command == 'i';
+  const BufferedRun run = takeBufferedRun(in, inserts ? "i" : "mw");
+  std::array<std::int32_t, MOST_IN_A_RUN> positions{};
   WebPageList::AddResult refusal = WebPageList::AddResult::ADDED;
-  const std::size_t stored = list.insertAll(urls.data(), count, refusal);
-  for (std::size_t i = 0; i < count; ++i) {
+  std::size_t stored = 0;
+  if (inserts) {
+    stored = list.insertAll(run.urls.data(), run.count, refusal);
+  } else {
+    list.whereAll(run.urls.data(), run.count, positions.data());
+  }
+  for (std::size_t i = 0; i < run.count; ++i) {
     out.write(MENU_PROMPT);
     out.write(URL_PROMPT);
     out.write("\n");
-    // After a refusal, each insert is tried on its own, as it would be.
-    if (i >= stored) answerInsert(i == stored ? refusal : list.insert(urls[i]), out);
+    if (!inserts) {
+      answer(run.commands[i], positions[i], out);
+    } else if (i >= stored) {
+      // After a refusal, each insert is tried on its own, as it would be.
+      answerInsert(i == stored ? refusal : list.insert(run.urls[i]), out);
+    }
   }
   return true;
 }
@@ -217,7 +217,7 @@ void runMenu(ConsoleInput& in, ConsoleOutput& out, WebPageList& list,
              const std::optional<TerminalDisplay>& terminal) {
   std::array<char, MAX_URL_LENGTH> url_buffer{};
   while (!out.failed()) {
-    if (answerBufferedQueries(in, out, list) || insertBufferedPages(in, out, list)) continue;
+    if (carryOutBufferedRun(in, out, list)) continue;
     out.write(MENU_PROMPT);
     in.await(Awaiting::COMMAND);
     const int command = in.readCommand();
