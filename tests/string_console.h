@@ -98,10 +98,6 @@ class StringSink : public OutputSink {
     text.append(s, static_cast<std::size_t>(n));
     return n;
   }
-  int_type overflow(int_type c) override {
-    if (c != traits_type::eof()) text.push_back(traits_type::to_char_type(c));
-    return c;
-  }
 };
 
 // Console input and output over strings.

@@ -80,10 +80,6 @@ class OnceFailingDevice : public OutputSink {
     taken.append(bytes, static_cast<std::size_t>(size));
     return size;
   }
-  int_type overflow(int_type c) override {
-    const char byte = traits_type::to_char_type(c);
-    return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
-  }
 };
 
 TEST(ConsoleOutputTest, NothingIsWrittenAfterAFailedWrite) {

@@ -53,10 +53,4 @@ std::streamsize FdOutput::xsputn(const char* bytes, std::streamsize size) {
   return written;
 }
 
-FdOutput::int_type FdOutput::overflow(int_type c) {
-  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-  const char byte = traits_type::to_char_type(c);
-  return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
-}
-
 }  // namespace webpages

@@ -35,7 +35,6 @@ class FdOutput : public OutputSink {
 
  protected:
   std::streamsize xsputn(const char* bytes, std::streamsize size) override;
-  int_type overflow(int_type c) override;
 
  private:
   int fd_;

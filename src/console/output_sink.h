@@ -9,7 +9,9 @@ namespace webpages {
 
 // A stream buffer whose sputn() takes all it is given unless a write
 // fails, and then returns less; error() tells why, as InputSource::error()
-// does for reads, so that no caller has to read errno across the call.
+// does for reads, so that no caller has to read errno across the call. A
+// sink overrides xsputn() and needs no buffer: a single byte goes through
+// xsputn() too.
 class OutputSink : public std::streambuf {
  public:
   // The errno value of the write that failed, or 0 while none has (or the
@@ -18,6 +20,12 @@ class OutputSink : public std::streambuf {
 
  protected:
   void setError(int error) { error_ = error; }
+
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char byte = traits_type::to_char_type(c);
+    return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+  }
 
  private:
   int error_ = 0;

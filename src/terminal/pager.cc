@@ -170,12 +170,6 @@ class PipeToPager : public OutputSink {
     return written;
   }
 
-  int_type overflow(int_type c) override {
-    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-    const char byte = traits_type::to_char_type(c);
-    return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
-  }
-
  private:
   int pipe_;
   PagerProcess* pager_;
