@@ -14,6 +14,7 @@
 #include <new>
 #include <utility>
 
+#include "posix/foreground.h"
 #include "posix/retry.h"
 #include "posix/signal_disposition.h"
 #include "posix/unique_fd.h"
@@ -22,18 +23,6 @@
 namespace webpages {
 
 namespace {
-
-// Makes `group` the terminal's foreground. A process outside the
-// foreground may do so only with SIGTTOU blocked.
-void giveTerminal(int terminal, pid_t group) {
-  sigset_t ttou;
-  sigset_t old;
-  sigemptyset(&ttou);
-  sigaddset(&ttou, SIGTTOU);
-  sigprocmask(SIG_BLOCK, &ttou, &old);
-  tcsetpgrp(terminal, group);
-  sigprocmask(SIG_SETMASK, &old, nullptr);
-}
 
 // The pager's process, from its start to its end.
 class PagerProcess {
@@ -95,9 +84,8 @@ class PagerProcess {
       // behind; nothing of the group may go on reading the terminal.
       kill(-pid_, SIGTERM);
       kill(-pid_, SIGCONT);
-      giveTerminal(terminal_, getpgrp());
     }
-    if (have_modes_) tcsetattr(terminal_, TCSADRAIN, &modes_);
+    takeTerminalBack();
   }
 
  private:
@@ -119,8 +107,7 @@ class PagerProcess {
   // program stops too, so that the shell sees its job stopped, and gives
   // the pager the terminal again when the shell resumes it.
   void stopWithPager() {
-    if (own_group_) giveTerminal(terminal_, getpgrp());
-    if (have_modes_) tcsetattr(terminal_, TCSADRAIN, &modes_);
+    takeTerminalBack();
     discard(raise(SIGTSTP));
     if (own_group_) {
       giveTerminal(terminal_, pid_);
@@ -128,6 +115,12 @@ class PagerProcess {
     } else {
       kill(pid_, SIGCONT);
     }
+  }
+
+  // The terminal back in the program's foreground, in the modes it had.
+  void takeTerminalBack() {
+    if (own_group_) giveTerminal(terminal_, getpgrp());
+    if (have_modes_) tcsetattr(terminal_, TCSADRAIN, &modes_);
   }
 
   int terminal_;

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <type_traits>
 
+#include "posix/foreground.h"
 #include "posix/retry.h"
 
 namespace webpages {
@@ -98,13 +99,7 @@ void TerminalSignals::endPager() const {
     nanosleep(&TICK, nullptr);
   }
   kill(-group, SIGKILL);
-  // The terminal's foreground is the pager's; a process outside it may
-  // take it back only with SIGTTOU blocked.
-  sigset_t ttou;
-  sigemptyset(&ttou);
-  sigaddset(&ttou, SIGTTOU);
-  sigprocmask(SIG_BLOCK, &ttou, nullptr);
-  tcsetpgrp(terminal_, getpgrp());
+  giveTerminal(terminal_, getpgrp());
 }
 
 void TerminalSignals::onFatalSignal(int signal) {
