@@ -16,12 +16,24 @@ struct Piece {
   int columns;         // on a terminal, when shown as it is
 };
 
-// The code point of the valid UTF-8 sequence of `length` bytes at `bytes`.
-char32_t decodeUtf8(const unsigned char* bytes, int length) {
+// A UTF-8 character of a text.
+struct Utf8Char {
+  std::size_t length;  // its bytes; 0 when the bytes there form none
+  char32_t code;
+};
+
+// The UTF-8 character that starts at text[at].
+Utf8Char utf8At(std::string_view text, std::size_t at) {
   static constexpr unsigned char LEAD_BITS[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data()) + at;
+  const int length = utf8SequenceLength(bytes[0]);
+  if (length == 0 || static_cast<std::size_t>(length) > text.size() - at) return {0, 0};
   char32_t code = bytes[0] & LEAD_BITS[length];
-  for (int i = 1; i < length; ++i) code = (code << 6) | (bytes[i] & 0x3F);
-  return code;
+  for (int i = 1; i < length; ++i) {
+    if (!utf8Continues(bytes[0], i, bytes[i])) return {0, 0};
+    code = (code << 6) | (bytes[i] & 0x3F);
+  }
+  return {static_cast<std::size_t>(length), code};
 }
 
 // The characters that a terminal may draw as nothing, or that reorder the
@@ -48,14 +60,11 @@ Piece pieceAt(std::string_view text, std::size_t at, Charset charset) {
     const bool escaped = isControl(bytes[0]);
     return {1, escaped, escaped ? 4 : 1};
   }
-  const int length = utf8SequenceLength(bytes[0]);
-  if (length == 0 || static_cast<std::size_t>(length) > text.size() - at) return {1, true, 4};
-  for (int i = 1; i < length; ++i) {
-    if (!utf8Continues(bytes[0], i, bytes[i])) return {1, true, 4};
-  }
-  const char32_t code = decodeUtf8(bytes, length);
-  const bool escaped = isControl(code) || hidesOrReorders(code);
-  return {static_cast<std::size_t>(length), escaped, escaped ? 4 * length : widthOf(code)};
+  const Utf8Char character = utf8At(text, at);
+  if (character.length == 0) return {1, true, 4};
+  const bool escaped = isControl(character.code) || hidesOrReorders(character.code);
+  return {character.length, escaped,
+          escaped ? 4 * static_cast<int>(character.length) : widthOf(character.code)};
 }
 
 // Whether every byte of `text` is printable ASCII, with no blank at either
@@ -108,18 +117,10 @@ std::size_t columnsOf(std::string_view text, Charset charset) {
   if (charset == Charset::SINGLE_BYTE) return text.size();
   std::size_t columns = 0;
   for (std::size_t at = 0; at < text.size();) {
-    const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data()) + at;
-    const int length = utf8SequenceLength(bytes[0]);
-    bool valid = length > 0 && static_cast<std::size_t>(length) <= text.size() - at;
-    for (int i = 1; valid && i < length; ++i) valid = utf8Continues(bytes[0], i, bytes[i]);
-    if (!valid) {
-      ++columns;
-      ++at;
-      continue;
-    }
-    const char32_t code = decodeUtf8(bytes, length);
-    columns += isControl(code) ? 1 : static_cast<std::size_t>(widthOf(code));
-    at += static_cast<std::size_t>(length);
+    const Utf8Char character = utf8At(text, at);
+    const bool counts_one = character.length == 0 || isControl(character.code);
+    columns += counts_one ? 1 : static_cast<std::size_t>(widthOf(character.code));
+    at += character.length == 0 ? 1 : character.length;
   }
   return columns;
 }
