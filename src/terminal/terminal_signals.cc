@@ -24,6 +24,13 @@ constexpr std::size_t INTERRUPT = 7;  // SIGINT's place in HANDLED_SIGNALS
 
 bool noted(int signal) { return signal == SIGCONT || signal == SIGWINCH; }
 
+// Whether `flag` was set, which it no longer is.
+bool taken(volatile sig_atomic_t& flag) {
+  if (flag == 0) return false;
+  flag = 0;
+  return true;
+}
+
 // Whether a signal ignored at the start stays ignored: those a person or a
 // parent sends, not those of a fault.
 bool keepsIgnored(int signal) {
@@ -68,23 +75,11 @@ void TerminalSignals::catchInterrupts(bool on) {
   }
 }
 
-bool TerminalSignals::resumed() {
-  if (continued_ == 0) return false;
-  continued_ = 0;
-  return true;
-}
+bool TerminalSignals::resumed() { return taken(continued_); }
 
-bool TerminalSignals::resized() {
-  if (resized_ == 0) return false;
-  resized_ = 0;
-  return true;
-}
+bool TerminalSignals::resized() { return taken(resized_); }
 
-bool TerminalSignals::interrupted() {
-  if (interrupted_ == 0) return false;
-  interrupted_ = 0;
-  return true;
-}
+bool TerminalSignals::interrupted() { return taken(interrupted_); }
 
 void TerminalSignals::endPager() const {
   const pid_t group = pager_;
