@@ -168,6 +168,15 @@ class Terminal {
            << screen_;
   }
 
+  // Answers the count prompt with `count` the instant it shows, then waits
+  // for the menu prompt.
+  ::testing::AssertionResult opensMenuWith(const std::string& count) {
+    ::testing::AssertionResult counted = shows(COUNT);
+    if (!counted) return counted;
+    type(count + "\n");
+    return shows(MENU);
+  }
+
   // Types `keys`, reading what the program writes meanwhile: a long paste
   // fills the terminal's buffers both ways, and the program echoes it.
   void type(const std::string& keys) {

@@ -50,9 +50,7 @@ void plainSession(bool dumb) {
   Terminal terminal(
       dir.path(), dumb ? std::vector<std::string>{} : std::vector<std::string>{"--no-line-editing"},
       options);
-  ASSERT_TRUE(terminal.shows(COUNT));
-  terminal.type("2\n");
-  ASSERT_TRUE(terminal.shows(MENU));
+  ASSERT_TRUE(terminal.opensMenuWith("2"));
   terminal.type("p\n");
   ASSERT_TRUE(terminal.shows("http://b.example/"));
   ASSERT_TRUE(terminal.shows("Total:  2 pages"));
@@ -84,9 +82,7 @@ TEST(TerminalTest, EditingKeysHistoryAndCompletion) {
   TempDir dir;
   dir.write("URLs", "http://a.example/\nhttp://b.example/long/path?q=1\n");
   Terminal terminal(dir.path(), {});
-  ASSERT_TRUE(terminal.shows(COUNT));
-  terminal.type("2\n");
-  ASSERT_TRUE(terminal.shows(MENU));
+  ASSERT_TRUE(terminal.opensMenuWith("2"));
   // A typo mended: the cursor goes back five places and a letter goes in.
   terminal.type("w http://a.exmple/");
   for (int i = 0; i < 5; ++i) terminal.type(ARROW_LEFT);
@@ -158,9 +154,7 @@ TEST(TerminalTest, InterruptAtTheMenuKeepsTheList) {
   TempDir dir;
   dir.write("URLs", "http://a.example/\n");
   Terminal terminal(dir.path(), {});
-  ASSERT_TRUE(terminal.shows(COUNT));
-  terminal.type("1\n");
-  ASSERT_TRUE(terminal.shows(MENU));
+  ASSERT_TRUE(terminal.opensMenuWith("1"));
   terminal.type("i http://half");
   ASSERT_TRUE(terminal.shows("http://half"));
   // The line stays as typed, and the prompt comes again below it; readline
@@ -196,9 +190,7 @@ TEST(TerminalTest, InterruptStopsAListing) {
   for (int i = 0; i < 100000; ++i) pages += "https://example.com/page" + std::to_string(i) + "\n";
   dir.write("URLs", pages);
   Terminal terminal(dir.path(), {"--no-pager"});
-  ASSERT_TRUE(terminal.shows(COUNT));
-  terminal.type("100000\n");
-  ASSERT_TRUE(terminal.shows(MENU));
+  ASSERT_TRUE(terminal.opensMenuWith("100000"));
   terminal.type("p\n");
   ASSERT_TRUE(terminal.shows("page100\r\n"));
   terminal.type("\x03");
@@ -292,9 +284,7 @@ TEST(TerminalTest, AWindowOfOneRow) {
     options.rows = 1;
     options.columns = columns;
     Terminal terminal(dir.path(), {}, options);
-    ASSERT_TRUE(terminal.shows(COUNT));
-    terminal.type("1\n");
-    ASSERT_TRUE(terminal.shows(MENU));
+    ASSERT_TRUE(terminal.opensMenuWith("1"));
     terminal.type("m h\t\t\n");
     ASSERT_TRUE(terminal.shows("No, it has not been seen."));
     ASSERT_TRUE(terminal.shows(MENU));
@@ -347,9 +337,7 @@ TEST(TerminalTest, StoredControlBytesAreShownVisibly) {
           dir.path(),
           editing ? std::vector<std::string>{} : std::vector<std::string>{"--no-line-editing"},
           options);
-      ASSERT_TRUE(terminal.shows(COUNT));
-      terminal.type("2\n");
-      ASSERT_TRUE(terminal.shows(MENU));
+      ASSERT_TRUE(terminal.opensMenuWith("2"));
       terminal.type("p\n");
       ASSERT_TRUE(terminal.shows("\n" + c.shown + "\r\nhttps://second.example/"));
       ASSERT_TRUE(terminal.shows(MENU));
@@ -376,9 +364,7 @@ TEST(TerminalTest, AnUnknownTerminalType) {
   TerminalOptions options;
   options.term = "bogus-terminal";
   Terminal terminal(dir.path(), {}, options);
-  ASSERT_TRUE(terminal.shows(COUNT));
-  terminal.type("1\n");
-  ASSERT_TRUE(terminal.shows(MENU));
+  ASSERT_TRUE(terminal.opensMenuWith("1"));
   terminal.type("w http://a\t\n");
   ASSERT_TRUE(terminal.shows("Sorry, that web page is not in the list."));
   terminal.type("q\n");
@@ -395,9 +381,7 @@ TEST(TerminalTest, SignalsLeaveTheTerminalAsItWas) {
     SCOPED_TRACE(strsignal(number));
     TempDir dir;
     Terminal terminal(dir.path(), {});
-    ASSERT_TRUE(terminal.shows(COUNT));
-    terminal.type("1\n");
-    ASSERT_TRUE(terminal.shows(MENU));
+    ASSERT_TRUE(terminal.opensMenuWith("1"));
     terminal.type("i half-typed");
     ASSERT_TRUE(terminal.shows("half-typed"));
     terminal.sendSignal(number);
@@ -417,9 +401,7 @@ TEST(TerminalTest, AWindowThatGrowsGetsLineEditingBack) {
   TerminalOptions options;
   options.rows = 1;
   Terminal terminal(dir.path(), {}, options);
-  ASSERT_TRUE(terminal.shows(COUNT));
-  terminal.type("1\n");
-  ASSERT_TRUE(terminal.shows(MENU));
+  ASSERT_TRUE(terminal.opensMenuWith("1"));
   terminal.resize(30, 200);
   terminal.type("w http://a\t\n");
   ASSERT_TRUE(terminal.shows("Sorry, that web page is not in the list."));
@@ -436,9 +418,7 @@ TEST(TerminalTest, AWindowShrunkToOneRowWhileEditing) {
   TempDir dir;
   dir.write("URLs", "h" + std::string(997, '0') + "\nhx\n");
   Terminal terminal(dir.path(), {});
-  ASSERT_TRUE(terminal.shows(COUNT));
-  terminal.type("2\n");
-  ASSERT_TRUE(terminal.shows(MENU));
+  ASSERT_TRUE(terminal.opensMenuWith("2"));
   terminal.resize(1, 2);
   terminal.type("m h\t\t");
   ASSERT_TRUE(terminal.shows("hx"));
@@ -453,9 +433,7 @@ TEST(TerminalTest, AWindowShrunkToOneRowWhileEditing) {
 TEST(TerminalTest, ARedrawAtTheUrlPromptShowsThatPrompt) {
   TempDir dir;
   Terminal terminal(dir.path(), {});
-  ASSERT_TRUE(terminal.shows(COUNT));
-  terminal.type("1\n");
-  ASSERT_TRUE(terminal.shows(MENU));
+  ASSERT_TRUE(terminal.opensMenuWith("1"));
   terminal.type("m\n");
   ASSERT_TRUE(terminal.shows(URL));
   terminal.type("abc");
@@ -478,9 +456,7 @@ TEST(TerminalTest, TabOffersOnlyWholeWords) {
   TempDir dir;
   dir.write("URLs", "https://sp.example/a b\nhttps://sp.example/ab\n\n");
   Terminal terminal(dir.path(), {});
-  ASSERT_TRUE(terminal.shows(COUNT));
-  terminal.type("3\n");
-  ASSERT_TRUE(terminal.shows(MENU));
+  ASSERT_TRUE(terminal.opensMenuWith("3"));
   terminal.type("m https://sp\t\n");
   ASSERT_TRUE(terminal.shows("Yes, it has been seen."));
   ASSERT_TRUE(terminal.shows(MENU));
@@ -495,9 +471,7 @@ TEST(TerminalTest, TheSecondTabListsTheMatches) {
   TempDir dir;
   dir.write("URLs", "http://a.example/one\nhttp://a.example/two\n");
   Terminal terminal(dir.path(), {});
-  ASSERT_TRUE(terminal.shows(COUNT));
-  terminal.type("2\n");
-  ASSERT_TRUE(terminal.shows(MENU));
+  ASSERT_TRUE(terminal.opensMenuWith("2"));
   terminal.type("w http://a\t");
   ASSERT_TRUE(terminal.shows("http://a.example/"));
   terminal.type("\t");
@@ -523,9 +497,7 @@ TEST(TerminalTest, TabShowsNoStoredControlBytes) {
     TerminalOptions options;
     options.lang = lang;
     Terminal terminal(dir.path(), {}, options);
-    ASSERT_TRUE(terminal.shows(COUNT));
-    terminal.type("4\n");
-    ASSERT_TRUE(terminal.shows(MENU));
+    ASSERT_TRUE(terminal.opensMenuWith("4"));
     terminal.type("m b\t\t");
     ASSERT_TRUE(terminal.shows("bsafe"));
     terminal.type("\n");
@@ -593,9 +565,7 @@ TEST(TerminalTest, SuspendAndResumeRedrawTheLine) {
   TerminalOptions options;
   options.job_control = true;
   Terminal terminal(dir.path(), {}, options);
-  ASSERT_TRUE(terminal.shows(COUNT));
-  terminal.type("1\n");
-  ASSERT_TRUE(terminal.shows(MENU));
+  ASSERT_TRUE(terminal.opensMenuWith("1"));
   terminal.type("w http://a.exa");
   ASSERT_TRUE(terminal.shows("http://a.exa"));
   terminal.type("\x1a");  // Ctrl-Z
@@ -753,9 +723,7 @@ TEST(TerminalTest, PagingWithLess) {
   options.rows = 24;
   options.pager = "less";
   Terminal terminal(dir.path(), {}, options);
-  ASSERT_TRUE(terminal.shows(COUNT));
-  terminal.type("10000\n");
-  ASSERT_TRUE(terminal.shows(MENU));
+  ASSERT_TRUE(terminal.opensMenuWith("10000"));
   terminal.type("p\n");
   ASSERT_TRUE(terminal.shows("u20"));
   // Ctrl-C, then a line further: less is still there, and shows it. The
@@ -802,9 +770,7 @@ TEST(TerminalTest, NoPagerOutlivesTheProgram) {
     // The pager tells its process number before it becomes less.
     options.pager = "echo $$ > '" + dir.path() + "/pager.pid'; exec less";
     Terminal terminal(dir.path(), {}, options);
-    ASSERT_TRUE(terminal.shows(COUNT));
-    terminal.type("1000\n");
-    ASSERT_TRUE(terminal.shows(MENU));
+    ASSERT_TRUE(terminal.opensMenuWith("1000"));
     terminal.type("p\n");
     ASSERT_TRUE(terminal.shows("u20"));
     const pid_t pager = std::stoi(dir.read("pager.pid"));
@@ -829,9 +795,7 @@ TEST(TerminalTest, SuspendInThePager) {
   options.pager = "less";
   options.job_control = true;
   Terminal terminal(dir.path(), {}, options);
-  ASSERT_TRUE(terminal.shows(COUNT));
-  terminal.type("1000\n");
-  ASSERT_TRUE(terminal.shows(MENU));
+  ASSERT_TRUE(terminal.opensMenuWith("1000"));
   terminal.type("p\n");
   ASSERT_TRUE(terminal.shows("u20"));
   terminal.type("\x1a");  // Ctrl-Z
@@ -931,9 +895,7 @@ TEST(TerminalTest, APagerThatChangesTheTerminalOrCannotStart) {
     options.pager = recordingPager(dir, c.pager);
     options.max_files = c.max_files;
     Terminal terminal(dir.path(), {}, options);
-    ASSERT_TRUE(terminal.shows(COUNT));
-    terminal.type("100\n");
-    ASSERT_TRUE(terminal.shows(MENU));
+    ASSERT_TRUE(terminal.opensMenuWith("100"));
     terminal.type("p\n");
     ASSERT_TRUE(terminal.shows(MENU));
     terminal.type("q\n");
@@ -954,9 +916,7 @@ TEST(TerminalTest, RedrawsAfterAResizeAndOnceAfterAStop) {
   TerminalOptions options;
   options.job_control = true;
   Terminal terminal(dir.path(), {}, options);
-  ASSERT_TRUE(terminal.shows(COUNT));
-  terminal.type("1\n");
-  ASSERT_TRUE(terminal.shows(MENU));
+  ASSERT_TRUE(terminal.opensMenuWith("1"));
   terminal.type("w http://a.exa");
   ASSERT_TRUE(terminal.shows("http://a.exa"));
   // readline learns of the new size at the next key.
@@ -993,9 +953,7 @@ TEST(TerminalTest, MatchesArePagedInAWindowOfTwoRows) {
   TerminalOptions options;
   options.rows = 2;
   Terminal terminal(dir.path(), {}, options);
-  ASSERT_TRUE(terminal.shows(COUNT));
-  terminal.type("90\n");
-  ASSERT_TRUE(terminal.shows(MENU));
+  ASSERT_TRUE(terminal.opensMenuWith("90"));
   terminal.type("m u\t\t");
   ASSERT_TRUE(terminal.shows("--More--"));
   terminal.type("q");
@@ -1011,9 +969,7 @@ TEST(TerminalTest, TheInputrcSectionOfTheProgramApplies) {
   TerminalOptions options;
   options.inputrc = dir.path() + "/inputrc";
   Terminal terminal(dir.path(), {}, options);
-  ASSERT_TRUE(terminal.shows(COUNT));
-  terminal.type("1\n");
-  ASSERT_TRUE(terminal.shows(MENU));
+  ASSERT_TRUE(terminal.opensMenuWith("1"));
   terminal.type("w \x14\n");  // Ctrl-T
   ASSERT_TRUE(terminal.shows(" is in position 0 of array."));
   terminal.type("q\n");
@@ -1037,9 +993,7 @@ TEST(TerminalTest, AWholeSessionReadsAsThroughAPipe) {
   TempDir dir;
   dir.write("URLs", "a\n");
   Terminal terminal(dir.path(), {});
-  ASSERT_TRUE(terminal.shows(COUNT));
-  terminal.type("1\n");
-  ASSERT_TRUE(terminal.shows(MENU));
+  ASSERT_TRUE(terminal.opensMenuWith("1"));
   terminal.type("m a\n");
   ASSERT_TRUE(terminal.shows(MENU));
   terminal.type("w\n");
@@ -1065,9 +1019,7 @@ TEST(TerminalTest, NoPagerIsLeftWhenItsShellDies) {
   options.rows = 24;
   options.pager = "less";
   Terminal terminal(dir.path(), {}, options);
-  ASSERT_TRUE(terminal.shows(COUNT));
-  terminal.type("1000\n");
-  ASSERT_TRUE(terminal.shows(MENU));
+  ASSERT_TRUE(terminal.opensMenuWith("1000"));
   terminal.type("p\n");
   ASSERT_TRUE(terminal.shows("u20"));
   terminal.type("\x1c");  // Ctrl-\\ goes to the pager's group
