@@ -34,34 +34,17 @@ void WebPageList::grow(std::size_t urls) {
     if (dead_ > 0) live.build([this](std::size_t i) { return liveAt(i); });
     live_ = std::move(live);  // unused counts go until the next remove
   }
-  static_assert(MAX_INDEX_SIZE >= indexSizeFor(static_cast<std::size_t>(MAX_PAGES)));
-  const std::size_t needed = std::min(indexSizeFor(distinct_ + urls), MAX_INDEX_SIZE);
-  if (needed > index_.size()) {
-    std::size_t size = index_.empty() ? FIRST_INDEX_SIZE : 2 * index_.size();
-    while (size < needed) size *= 2;
-    std::vector<Cell> old(size, EMPTY_CELL);
-    old.swap(index_);
-    for (const Cell cell : old) {
-      if (cell.key == EMPTY_KEY) continue;
-      const std::uint32_t slot = cell.key & SLOT_MASK;
-      placeCell(hashOf(pageIn(slot).url()), slot);
-    }
-  }
-}
-
-WebPageList::AddResult WebPageList::append(const WebPage& page) {
-  return appendHashed(page, hashOf(page.url()));
+  index_.reserve(index_.size() + urls);
 }
 
 std::size_t WebPageList::insertAll(const std::string_view* urls, std::size_t count,
                                    AddResult& refusal) {
   for (std::size_t first = 0; first < count; first += GROUP) {
     const std::size_t n = std::min(GROUP, count - first);
-    std::array<std::uint32_t, GROUP> hashes{};
+    std::array<UrlIndex::Hash, GROUP> hashes{};
     hashGroup(urls + first, n, hashes.data());
-    prefetchHomes(hashes.data(), n);
     for (std::size_t i = 0; i < n; ++i) {
-      const AddResult result = appendHashed(WebPage(urls[first + i]), hashes[i]);
+      const AddResult result = appendHashed(urls[first + i], hashes[i]);
       if (result != AddResult::ADDED) {
         refusal = result;
         return first + i;
@@ -72,20 +55,15 @@ std::size_t WebPageList::insertAll(const std::string_view* urls, std::size_t cou
 }
 
 void WebPageList::hashGroup(const std::string_view* urls, std::size_t count,
-                            std::uint32_t* hashes) const {
+                            UrlIndex::Hash* hashes) const {
   assert(count <= GROUP);
-  for (std::size_t i = 0; i < count; ++i) hashes[i] = hashOf(urls[i]);
+  for (std::size_t i = 0; i < count; ++i) hashes[i] = index_.hashOf(urls[i]);
+  index_.prefetch(hashes, count);
 }
 
-void WebPageList::prefetchHomes(const std::uint32_t* hashes, std::size_t count) const {
-  if (index_.empty()) return;
-  const std::size_t mask = index_.size() - 1;
-  for (std::size_t i = 0; i < count; ++i) __builtin_prefetch(&index_[hashes[i] & mask]);
-}
-
-WebPageList::AddResult WebPageList::appendHashed(const WebPage& page, std::uint32_t hash) {
+WebPageList::AddResult WebPageList::appendHashed(std::string_view url, UrlIndex::Hash hash) {
   if (count_ == MAX_PAGES) return AddResult::FULL;
-  assert(page.url().size() <= MAX_URL_LENGTH);
+  assert(url.size() <= MAX_URL_LENGTH);
   try {
     // Each step leaves a whole list behind, so a failure at any of them
     // leaves the pages as they were.
@@ -100,14 +78,10 @@ WebPageList::AddResult WebPageList::appendHashed(const WebPage& page, std::uint3
       }
       reindex();
     }
-    Cell& cell = index_[findCell(page, hash)];
-    const PageArena::Handle text = arena_.add(page.url());
-
+    const PageArena::Handle text = arena_.add(url);
+    // Neither can fail now: grow() made room in both.
     const auto slot = static_cast<std::uint32_t>(slots_.size());
-    const bool seen = cell.key != EMPTY_KEY;
-    slots_.push_back(Slot{text, seen ? cell.key & SLOT_MASK : NO_SLOT});
-    if (!seen) ++distinct_;
-    cell = cellFor(hash, slot);
+    slots_.push_back(Slot{text, index_.set(url, hash, slot, text)});
     if (dead_ > 0) live_.add(slot, 1);
     ++count_;
     return AddResult::ADDED;
@@ -117,19 +91,13 @@ WebPageList::AddResult WebPageList::appendHashed(const WebPage& page, std::uint3
 }
 
 void WebPageList::remove(std::string_view url) {
-  if (index_.empty()) return;
-  const std::uint32_t hash = hashOf(url);
-  const std::size_t cell = findCell(WebPage(url), hash);
-  if (index_[cell].key == EMPTY_KEY) return;
-
-  const std::uint32_t slot = index_[cell].key & SLOT_MASK;
+  const UrlIndex::Hash hash = index_.hashOf(url);
+  const std::uint32_t slot = index_.erase(url, hash);
+  if (slot == NO_SLOT) return;
+  // The copy stored before, if any, is now the one stored last. It takes
+  // the room the erased cell left.
   const std::uint32_t previous = slots_[slot].previous_copy;
-  if (previous == NO_SLOT) {
-    eraseCell(cell);
-    --distinct_;
-  } else {
-    index_[cell] = cellFor(hash, previous);
-  }
+  if (previous != NO_SLOT) index_.set(url, hash, previous, slots_[previous].text);
   const bool counting = dead_ > 0 || startCounting();
   // The text's space is taken back when the arena is next rebuilt.
   slots_[slot].text = PageArena::NO_HANDLE;
@@ -155,35 +123,17 @@ bool WebPageList::startCounting() {
 }
 
 std::int32_t WebPageList::where(std::string_view url) const {
-  if (index_.empty()) return -1;
-  return positionOfUrl(url, hashOf(url));
+  return positionOfUrl(url, index_.hashOf(url));
 }
 
 void WebPageList::whereAll(const std::string_view* urls, std::size_t count,
                            std::int32_t* positions) const {
-  if (index_.empty()) {
-    std::fill(positions, positions + count, -1);
-    return;
-  }
-  // Besides its cell, a search in a big list misses the caches for its
-  // text; those reads, too, are started for the whole group first.
   for (std::size_t first = 0; first < count; first += GROUP) {
     const std::size_t n = std::min(GROUP, count - first);
     const std::string_view* const group = urls + first;
-    std::array<std::uint32_t, GROUP> hashes{};
+    std::array<UrlIndex::Hash, GROUP> hashes{};
     hashGroup(group, n, hashes.data());
-    prefetchHomes(hashes.data(), n);
-    // The text of the first cell whose hash bits match, which is most often
-    // the URL's own.
-    std::array<PageArena::Handle, GROUP> texts{};
-    for (std::size_t i = 0; i < n; ++i) {
-      const std::uint32_t hash = hashes[i];
-      texts[i] =
-          index_[probe(hash, [hash](const Cell& cell) { return sameHashBits(cell, hash); })].text;
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-      if (texts[i] != PageArena::NO_HANDLE) arena_.prefetch(texts[i], group[i].size());
-    }
+    index_.prefetchTexts(group, hashes.data(), n);
     for (std::size_t i = 0; i < n; ++i) {
       positions[first + i] = positionOfUrl(group[i], hashes[i]);
     }
@@ -248,53 +198,10 @@ bool WebPageList::radixSort() {
     sorted[j] = Slot{slots_[items[j].id].text,
                      repeats[j] != 0 ? static_cast<std::uint32_t>(j - 1) : NO_SLOT};
   }
-  for (Cell& cell : index_) {
-    if (cell.key != EMPTY_KEY) cell.key = (cell.key & ~SLOT_MASK) | moved_to[cell.key & SLOT_MASK];
-  }
+  index_.renumber(moved_to);
   slots_.swap(sorted);
   dead_ = 0;
   return true;
-}
-
-std::size_t WebPageList::findCell(const WebPage& page, std::uint32_t hash) const {
-  return probe(hash, [&](const Cell& cell) {
-    return sameHashBits(cell, hash) && WebPage(arena_.url(cell.text)) == page;
-  });
-}
-
-std::size_t WebPageList::longestProbeForTesting() const {
-  const std::size_t mask = index_.size() - 1;
-  std::size_t longest = 0;
-  for (std::size_t i = 0; i < index_.size(); ++i) {
-    if (index_[i].key == EMPTY_KEY) continue;
-    const std::size_t home = hashOf(arena_.url(index_[i].text)) & mask;
-    longest = std::max(longest, ((i - home) & mask) + 1);
-  }
-  return longest;
-}
-
-void WebPageList::placeCell(std::uint32_t hash, std::uint32_t slot) {
-  index_[probe(hash, [](const Cell& /*cell*/) { return false; })] = cellFor(hash, slot);
-}
-
-void WebPageList::eraseCell(std::size_t cell) {
-  const std::size_t mask = index_.size() - 1;
-  // Backward-shift deletion: pull later cells of the run into the hole
-  // unless their home cell lies after the hole. Cells do not keep the hash
-  // bits that pick the home, so those come from the text again; runs are
-  // short at the index's load.
-  std::size_t hole = cell;
-  for (std::size_t next = (hole + 1) & mask; index_[next].key != EMPTY_KEY;
-       next = (next + 1) & mask) {
-    const std::size_t home = hashOf(arena_.url(index_[next].text)) & mask;
-    const bool home_after_hole =
-        hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
-    if (!home_after_hole) {
-      index_[hole] = index_[next];
-      hole = next;
-    }
-  }
-  index_[hole] = EMPTY_CELL;
 }
 
 void WebPageList::packSlots() {
@@ -316,21 +223,12 @@ void WebPageList::rebuildArena() {
 }
 
 void WebPageList::reindex() {
-  reindex([this](std::size_t i) { return hashOf(arena_.url(slots_[i].text)); });
-}
-
-template <typename HashOfSlot>
-void WebPageList::reindex(HashOfSlot&& hash_of_slot) {
   assert(dead_ == 0 && slots_.size() == static_cast<std::size_t>(count_));
-  std::fill(index_.begin(), index_.end(), EMPTY_CELL);
-  distinct_ = 0;
+  index_.clear();
   for (std::size_t i = 0; i < slots_.size(); ++i) {
-    const std::uint32_t hash = hash_of_slot(i);
-    Cell& cell = index_[findCell(WebPage(arena_.url(slots_[i].text)), hash)];
-    const bool seen = cell.key != EMPTY_KEY;
-    slots_[i].previous_copy = seen ? cell.key & SLOT_MASK : NO_SLOT;
-    if (!seen) ++distinct_;
-    cell = cellFor(hash, static_cast<std::uint32_t>(i));
+    const std::string_view url = arena_.url(slots_[i].text);
+    slots_[i].previous_copy =
+        index_.set(url, index_.hashOf(url), static_cast<std::uint32_t>(i), slots_[i].text);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "store/limits.h"
 #include "store/page_arena.h"
 #include "store/siphash.h"
+#include "store/url_index.h"
 #include "store/web_page.h"
 
 namespace webpages {
@@ -23,22 +24,21 @@ namespace webpages {
 // Adding, removing and finding a page take O(log MAX_PAGES) time on average
 // whatever the list holds, and O(1) while no page has been removed; sort()
 // takes time in proportion to the bytes that tell the URLs apart, and
-// forEach() O(n) for n pages. A remove that finds no
-// memory for the counts below takes O(n) instead, and so does the add that
-// packs the slots, once in at least MAX_PAGES adds:
+// forEach() O(n) for n pages. A remove that finds no memory for the counts
+// below takes O(n) instead, and so does the add that packs the slots, once
+// in at least MAX_PAGES adds:
 //  - Pages stand in arrival slots, in list order; each slot refers to its
 //    URL text in an arena.
-//  - A hash index maps each distinct URL to the slot of its copy stored
-//    last, and each slot links to the slot of the copy stored before it.
+//  - A UrlIndex maps each distinct URL to the slot of its copy stored last,
+//    and each slot links to the slot of the copy stored before it.
 //  - A removed page leaves a dead slot behind. Once there are dead slots, a
 //    Fenwick tree over the slots counts the live ones before a slot, which
 //    is the page's position; until then the slot number is the position,
 //    and the tree is not even allocated.
 //  - When the slots run out, the live ones are packed to the front, so the
 //    packing is amortised over at least MAX_PAGES inserts.
-// An index cell keeps the text's handle next to the slot, so that a search
-// reads the index and the text and nothing else; cells and slots take 8
-// bytes each. The index grows with the distinct URLs.
+// Slots take 8 bytes each, as index cells do; the index grows with the
+// distinct URLs.
 class WebPageList {
  public:
   enum class AddResult {
@@ -52,14 +52,14 @@ class WebPageList {
   WebPageList() : WebPageList(randomSipKey()) {}
   // A list whose index hashes under `key`. Nothing the list answers depends
   // on the key; only how long its searches take does.
-  explicit WebPageList(const SipKey& key) : key_(key) {}
+  explicit WebPageList(const SipKey& key) : index_(key, arena_) {}
   WebPageList(const WebPageList&) = delete;
   WebPageList& operator=(const WebPageList&) = delete;
 
   // Stores a copy of `url` as a new page after the last one.
   // REQUIRES: url.size() <= MAX_URL_LENGTH, and `url` is not a view of one
   // of this list's own pages.
-  AddResult insert(std::string_view url) { return append(WebPage(url)); }
+  AddResult insert(std::string_view url) { return appendHashed(url, index_.hashOf(url)); }
 
   // Stores copies of the `count` URLs at `urls`, in order, as insert() does
   // one by one, and returns how many it stored. When that is fewer than
@@ -109,105 +109,36 @@ class WebPageList {
   std::int32_t count() const { return count_; }
 
   // For tests: the most index cells that a search for a stored URL reads.
-  std::size_t longestProbeForTesting() const;
+  std::size_t longestProbeForTesting() const { return index_.longestProbeForTesting(); }
 
  private:
-  static constexpr std::uint32_t NO_SLOT = UINT32_MAX;
+  static constexpr std::uint32_t NO_SLOT = UrlIndex::NO_SLOT;
   // Twice the capacity, so that packing happens at most once per MAX_PAGES
   // inserts.
   static constexpr std::size_t SLOT_CAPACITY = 2 * static_cast<std::size_t>(MAX_PAGES);
+  static_assert(SLOT_CAPACITY <= std::size_t{UrlIndex::MAX_SLOT} + 1);
   static constexpr std::size_t FIRST_SLOTS = 1024;
-
-  // An index cell. Its key holds a slot number in its low SLOT_BITS and,
-  // above it, the top bits of the URL's hash, which rule out most other
-  // URLs without reading their text.
-  struct Cell {
-    std::uint32_t key;       // hash bits and slot, or EMPTY_KEY
-    PageArena::Handle text;  // the slot's text
-  };
-  static constexpr unsigned SLOT_BITS = 18;
-  static constexpr std::uint32_t SLOT_MASK = (std::uint32_t{1} << SLOT_BITS) - 1;
-  static constexpr std::uint32_t EMPTY_KEY = UINT32_MAX;  // its slot bits name no slot
-  static constexpr Cell EMPTY_CELL = {EMPTY_KEY, PageArena::NO_HANDLE};
-  static_assert(SLOT_CAPACITY <= SLOT_MASK);
-  // Powers of two. The index keeps its load at 4/5 or under, so MAX_PAGES
-  // distinct URLs fit the largest one; a smaller index keeps more of it in
-  // the caches, which pays more than short probes do. A URL's home cell
-  // comes from hash bits below those a cell keeps, so the two tests are
-  // independent.
-  static constexpr std::size_t FIRST_INDEX_SIZE = 1024;
-  static constexpr std::size_t MAX_INDEX_SIZE = std::size_t{1} << (SLOT_BITS - 1);
-  // The cells `urls` distinct URLs need at that load.
-  static constexpr std::size_t indexSizeFor(std::size_t urls) { return urls * 5 / 4 + 1; }
 
   struct Slot {
     PageArena::Handle text;       // NO_HANDLE in a dead slot
     std::uint32_t previous_copy;  // slot of the copy of this URL stored before, or NO_SLOT
   };
 
-  // The index hash: the low 32 bits of SipHash-1-3 under key_.
-  std::uint32_t hashOf(std::string_view url) const {
-    return static_cast<std::uint32_t>(sipHash<1, 3>(key_, url));
-  }
-  Cell cellFor(std::uint32_t hash, std::uint32_t slot) const {
-    return Cell{(hash & ~SLOT_MASK) | slot, slots_[slot].text};
-  }
-
-  WebPage pageIn(std::uint32_t slot) const { return WebPage(arena_.url(slots_[slot].text)); }
-
   // whereAll() and insertAll() work in groups of this many URLs.
   static constexpr std::size_t GROUP = 32;
 
-  // Stores the hash of each of the `count` URLs at `urls` in `hashes`.
+  // Stores the index hash of each of the `count` URLs at `urls` in
+  // `hashes`, and starts bringing their home cells into the caches.
   // REQUIRES: count <= GROUP
-  void hashGroup(const std::string_view* urls, std::size_t count, std::uint32_t* hashes) const;
+  void hashGroup(const std::string_view* urls, std::size_t count, UrlIndex::Hash* hashes) const;
 
-  // Starts bringing the home cell of each of the `count` hashes into the
-  // caches. In a big list nearly every search misses the caches for its
-  // cell; one search waits for its miss alone, but the misses of a group,
-  // started in one tight loop, overlap.
-  void prefetchHomes(const std::uint32_t* hashes, std::size_t count) const;
-
-  // Whether `cell`'s hash bits are those of `hash`: then its URL is very
-  // likely the one hashed, and the text tells for sure.
-  static bool sameHashBits(const Cell& cell, std::uint32_t hash) {
-    return ((cell.key ^ hash) & ~SLOT_MASK) == 0;
-  }
-
-  // The linear probe of the index: returns the number of the first cell
-  // from `hash`'s home cell on that is empty or for which `stop(cell)`
-  // holds. REQUIRES: the index is allocated
-  template <typename Stop>
-  std::size_t probe(std::uint32_t hash, Stop&& stop) const {
-    assert(!index_.empty());
-    const std::size_t mask = index_.size() - 1;
-    std::size_t i = hash & mask;
-    while (index_[i].key != EMPTY_KEY && !stop(index_[i])) i = (i + 1) & mask;
-    return i;
-  }
-
-  // Stores a copy of `page` after the last one.
-  // REQUIRES: page.url().size() <= MAX_URL_LENGTH, and `page` is not a view
-  // of one of this list's own pages.
-  AddResult append(const WebPage& page);
-
-  // append() for `page`, whose URL's hash is `hash`.
-  AddResult appendHashed(const WebPage& page, std::uint32_t hash);
+  // insert() for `url`, whose index hash is `hash`.
+  AddResult appendHashed(std::string_view url, UrlIndex::Hash hash);
 
   // Grows the slots (and the counts, while they are in use) and the index to
   // take `urls` more pages. Throws std::bad_alloc, leaving the pages
   // unchanged.
   void grow(std::size_t urls);
-
-  // Returns the number of the index cell that holds `page`'s URL, or of the
-  // empty cell where it would go. REQUIRES: the index is allocated.
-  std::size_t findCell(const WebPage& page, std::uint32_t hash) const;
-
-  // Puts the cell for `slot` into the first empty cell from `hash` on.
-  void placeCell(std::uint32_t hash, std::uint32_t slot);
-
-  // Empties index cell `cell`, keeping every probe sequence unbroken.
-  void eraseCell(std::size_t cell);
 
   // 1 for a live slot, 0 for a dead or unused one.
   std::int32_t liveAt(std::size_t slot) const {
@@ -225,10 +156,10 @@ class WebPageList {
     return dead_ == 0 ? static_cast<std::int32_t>(slot) : live_.sumBefore(slot);
   }
 
-  // where() for `url`, whose hash is `hash`. REQUIRES: the index is allocated
-  std::int32_t positionOfUrl(std::string_view url, std::uint32_t hash) const {
-    const Cell cell = index_[findCell(WebPage(url), hash)];
-    return cell.key == EMPTY_KEY ? -1 : positionOf(cell.key & SLOT_MASK);
+  // where() for `url`, whose index hash is `hash`.
+  std::int32_t positionOfUrl(std::string_view url, UrlIndex::Hash hash) const {
+    const std::uint32_t slot = index_.find(url, hash);
+    return slot == NO_SLOT ? -1 : positionOf(slot);
   }
 
   // Moves the live slots to the front, in order, dropping the dead ones.
@@ -244,27 +175,20 @@ class WebPageList {
   }
 
   // Sorts the live pages by text with a radix sort (sortUrls()), drops the
-  // dead slots, and moves the index's cells with their slots, rehashing
-  // nothing. Returns false, changing nothing, if memory for its work ran
-  // out.
+  // dead slots, and renumbers the index's slots, rehashing nothing. Returns
+  // false, changing nothing, if memory for its work ran out.
   bool radixSort();
 
   // Rebuilds the index and the copy links from slots_, all of which must be
   // live.
   void reindex();
 
-  // reindex() with the hash of each slot's URL from `hash_of_slot(i)`.
-  template <typename HashOfSlot>
-  void reindex(HashOfSlot&& hash_of_slot);
-
-  SipKey key_;
   PageArena arena_;
-  std::vector<Slot> slots_;   // in list order; never more than SLOT_CAPACITY
-  FenwickTree live_;          // liveAt() of each slot, while dead_ > 0
-  std::vector<Cell> index_;   // empty until the first page
-  std::int32_t count_ = 0;    // live slots
-  std::uint32_t dead_ = 0;    // dead slots
-  std::size_t distinct_ = 0;  // occupied index cells
+  UrlIndex index_;           // over arena_'s texts
+  std::vector<Slot> slots_;  // in list order; never more than SLOT_CAPACITY
+  FenwickTree live_;         // liveAt() of each slot, while dead_ > 0
+  std::int32_t count_ = 0;   // live slots
+  std::uint32_t dead_ = 0;   // dead slots
 };
 
 }  // namespace webpages

@@ -1,0 +1,117 @@
+#include "store/url_index.h"
+
+#include <algorithm>
+
+namespace webpages {
+
+std::size_t UrlIndex::cellOf(std::string_view url, Hash hash) const {
+  return probe(hash, [&](const Cell& cell) {
+    return sameHashBits(cell, hash) && arena_.url(cell.text) == url;
+  });
+}
+
+std::uint32_t UrlIndex::find(std::string_view url, Hash hash) const {
+  if (cells_.empty()) return NO_SLOT;
+  const Cell& cell = cells_[cellOf(url, hash)];
+  return cell.key == EMPTY_KEY ? NO_SLOT : slotOf(cell);
+}
+
+std::uint32_t UrlIndex::set(std::string_view url, Hash hash, std::uint32_t slot,
+                            PageArena::Handle text) {
+  assert(slot <= MAX_SLOT && arena_.url(text) == url);
+  assert(cellsFor(size_ + 1) <= cells_.size() || find(url, hash) != NO_SLOT);
+  Cell& cell = cells_[cellOf(url, hash)];
+  const std::uint32_t before = cell.key == EMPTY_KEY ? NO_SLOT : slotOf(cell);
+  if (before == NO_SLOT) ++size_;
+  cell = Cell{(hash & ~SLOT_MASK) | slot, text};
+  return before;
+}
+
+std::uint32_t UrlIndex::erase(std::string_view url, Hash hash) {
+  if (cells_.empty()) return NO_SLOT;
+  const std::size_t cell = cellOf(url, hash);
+  if (cells_[cell].key == EMPTY_KEY) return NO_SLOT;
+  const std::uint32_t slot = slotOf(cells_[cell]);
+  emptyCell(cell);
+  --size_;
+  return slot;
+}
+
+void UrlIndex::emptyCell(std::size_t cell) {
+  const std::size_t mask = cells_.size() - 1;
+  // Backward-shift deletion: pull later cells of the run into the hole
+  // unless their home cell lies after the hole. Cells do not keep the hash
+  // bits that pick the home, so those come from the text again; runs are
+  // short at the index's load.
+  std::size_t hole = cell;
+  for (std::size_t next = (hole + 1) & mask; cells_[next].key != EMPTY_KEY;
+       next = (next + 1) & mask) {
+    const std::size_t home = hashOf(arena_.url(cells_[next].text)) & mask;
+    const bool home_after_hole =
+        hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+    if (!home_after_hole) {
+      cells_[hole] = cells_[next];
+      hole = next;
+    }
+  }
+  cells_[hole] = EMPTY_CELL;
+}
+
+void UrlIndex::reserve(std::size_t urls) {
+  static_assert(cellsFor(MAX_URLS) <= MAX_SIZE);
+  const std::size_t needed = std::min(cellsFor(urls), MAX_SIZE);
+  if (needed <= cells_.size()) return;
+  std::size_t size = cells_.empty() ? FIRST_SIZE : 2 * cells_.size();
+  while (size < needed) size *= 2;
+  std::vector<Cell> old(size, EMPTY_CELL);
+  old.swap(cells_);
+  for (const Cell& cell : old) {
+    if (cell.key == EMPTY_KEY) continue;
+    // The text's hash picks the new home; the cell's bits keep it too.
+    const Hash hash = hashOf(arena_.url(cell.text));
+    cells_[probe(hash, [](const Cell& /*cell*/) { return false; })] = cell;
+  }
+}
+
+void UrlIndex::prefetch(const Hash* hashes, std::size_t count) const {
+  if (cells_.empty()) return;
+  const std::size_t mask = cells_.size() - 1;
+  for (std::size_t i = 0; i < count; ++i) __builtin_prefetch(&cells_[hashes[i] & mask]);
+}
+
+void UrlIndex::prefetchTexts(const std::string_view* urls, const Hash* hashes,
+                             std::size_t count) const {
+  if (cells_.empty()) return;
+  for (std::size_t i = 0; i < count; ++i) {
+    const Hash hash = hashes[i];
+    const Cell& cell =
+        cells_[probe(hash, [hash](const Cell& cell) { return sameHashBits(cell, hash); })];
+    if (cell.key != EMPTY_KEY) arena_.prefetch(cell.text, urls[i].size());
+  }
+}
+
+void UrlIndex::renumber(const std::vector<std::uint32_t>& moved_to) {
+  for (Cell& cell : cells_) {
+    if (cell.key == EMPTY_KEY) continue;
+    assert(slotOf(cell) < moved_to.size() && moved_to[slotOf(cell)] <= MAX_SLOT);
+    cell.key = (cell.key & ~SLOT_MASK) | moved_to[slotOf(cell)];
+  }
+}
+
+void UrlIndex::clear() {
+  std::fill(cells_.begin(), cells_.end(), EMPTY_CELL);
+  size_ = 0;
+}
+
+std::size_t UrlIndex::longestProbeForTesting() const {
+  const std::size_t mask = cells_.size() - 1;
+  std::size_t longest = 0;
+  for (std::size_t i = 0; i < cells_.size(); ++i) {
+    if (cells_[i].key == EMPTY_KEY) continue;
+    const std::size_t home = hashOf(arena_.url(cells_[i].text)) & mask;
+    longest = std::max(longest, ((i - home) & mask) + 1);
+  }
+  return longest;
+}
+
+}  // namespace webpages

@@ -1,0 +1,148 @@
+// The page list's hash index: from a URL to the slot of its copy stored
+// last.
+#ifndef WEBPAGES_STORE_URL_INDEX_H_
+#define WEBPAGES_STORE_URL_INDEX_H_
+
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "store/limits.h"
+#include "store/page_arena.h"
+#include "store/siphash.h"
+
+namespace webpages {
+
+// Maps each of up to MAX_URLS distinct URLs to a slot number, which its
+// owner gives meaning to, and keeps beside it the handle of the URL's text
+// in the owner's arena: a search compares texts there and reads nothing
+// else. Open addressing with linear probes under the keyed SipHash-1-3, so
+// nobody without the key can choose URLs that crowd one run of cells; a
+// find or a set takes O(1) time on average. The load stays at 4/5 or
+// under, as a smaller index keeps more of itself in the caches, which pays
+// more than short probes do. A cell takes 8 bytes.
+class UrlIndex {
+ public:
+  using Hash = std::uint32_t;
+  // Slot numbers run from 0 to MAX_SLOT.
+  static constexpr unsigned SLOT_BITS = 18;
+  static constexpr std::uint32_t MAX_SLOT = (std::uint32_t{1} << SLOT_BITS) - 2;
+  // No URL maps to this; find() returns it for a URL not in the index.
+  static constexpr std::uint32_t NO_SLOT = UINT32_MAX;
+  static constexpr std::size_t MAX_URLS = static_cast<std::size_t>(MAX_PAGES);
+
+  // An empty index whose URLs hash under `key`, and whose texts are those
+  // of `arena`, which must outlive it. Nothing the index answers depends on
+  // the key; only how long its searches take does.
+  UrlIndex(const SipKey& key, const PageArena& arena) : key_(key), arena_(arena) {}
+  UrlIndex(const UrlIndex&) = delete;
+  UrlIndex& operator=(const UrlIndex&) = delete;
+
+  // The hash that find(), set() and erase() take: the low 32 bits of
+  // SipHash-1-3 under the key. Callers hash a group of URLs once, then
+  // prefetch() and search.
+  Hash hashOf(std::string_view url) const { return static_cast<Hash>(sipHash<1, 3>(key_, url)); }
+
+  // Returns the slot `url` maps to, or NO_SLOT when it is not in the index.
+  // REQUIRES: hash == hashOf(url)
+  std::uint32_t find(std::string_view url, Hash hash) const;
+
+  // Makes `url` map to `slot`, whose text has the handle `text` in the
+  // arena. Returns the slot it mapped to before, or NO_SLOT when `url` was
+  // not in the index: then it takes one URL of the room reserve() made.
+  // Never fails.
+  // REQUIRES: hash == hashOf(url), slot <= MAX_SLOT, the arena's text
+  // `text` equals `url`, and there is room for one more URL if `url` is new
+  std::uint32_t set(std::string_view url, Hash hash, std::uint32_t slot, PageArena::Handle text);
+
+  // Takes `url` out of the index. Returns the slot it mapped to, or NO_SLOT
+  // (changing nothing) when it was not in the index.
+  // REQUIRES: hash == hashOf(url)
+  std::uint32_t erase(std::string_view url, Hash hash);
+
+  // Makes room for `urls` distinct URLs in all (at most MAX_URLS are ever
+  // kept), so that set() needs no memory for them. Throws std::bad_alloc,
+  // leaving the index as it was.
+  void reserve(std::size_t urls);
+
+  // Starts bringing the home cell of each of the `count` hashes into the
+  // caches. In a big index nearly every search misses the caches for its
+  // cell; one search waits for its miss alone, but the misses of a group,
+  // started in one tight loop, overlap.
+  void prefetch(const Hash* hashes, std::size_t count) const;
+
+  // Starts bringing into the caches the text of the first cell whose hash
+  // bits match each hash, which is most often the URL's own: after its
+  // cell, a search in a big list misses the caches for the text.
+  // REQUIRES: hashes[i] == hashOf(urls[i]) for each of the `count`
+  void prefetchTexts(const std::string_view* urls, const Hash* hashes, std::size_t count) const;
+
+  // Slot s becomes moved_to[s] for every URL, each keeping its cell.
+  // REQUIRES: moved_to has an entry for every slot in the index, each
+  // <= MAX_SLOT
+  void renumber(const std::vector<std::uint32_t>& moved_to);
+
+  // Forgets every URL, keeping the room.
+  void clear();
+
+  // The number of distinct URLs in the index.
+  std::size_t size() const { return size_; }
+
+  // For tests: the most cells that a search for a URL in the index reads.
+  std::size_t longestProbeForTesting() const;
+
+ private:
+  // A cell's key holds a slot in its low SLOT_BITS and, above it, the top
+  // bits of the URL's hash, which rule out most other URLs without reading
+  // their text. A URL's home cell comes from hash bits below those, so the
+  // two tests are independent.
+  struct Cell {
+    std::uint32_t key;       // hash bits and slot, or EMPTY_KEY
+    PageArena::Handle text;  // the slot's text
+  };
+  static constexpr std::uint32_t SLOT_MASK = (std::uint32_t{1} << SLOT_BITS) - 1;
+  static constexpr std::uint32_t EMPTY_KEY = UINT32_MAX;  // its slot bits are no slot
+  static constexpr Cell EMPTY_CELL = {EMPTY_KEY, PageArena::NO_HANDLE};
+  // Powers of two; MAX_URLS fit the largest at the load of 4/5.
+  static constexpr std::size_t FIRST_SIZE = 1024;
+  static constexpr std::size_t MAX_SIZE = std::size_t{1} << (SLOT_BITS - 1);
+  static constexpr std::size_t cellsFor(std::size_t urls) { return urls * 5 / 4 + 1; }
+
+  static std::uint32_t slotOf(const Cell& cell) { return cell.key & SLOT_MASK; }
+
+  // Whether `cell`'s hash bits are those of `hash`: then its URL is very
+  // likely the one hashed, and the text tells for sure.
+  static bool sameHashBits(const Cell& cell, Hash hash) {
+    return ((cell.key ^ hash) & ~SLOT_MASK) == 0;
+  }
+
+  // The linear probe: returns the number of the first cell from `hash`'s
+  // home cell on that is empty or for which `stop(cell)` holds.
+  // REQUIRES: cells_ is not empty
+  template <typename Stop>
+  std::size_t probe(Hash hash, Stop&& stop) const {
+    assert(!cells_.empty());
+    const std::size_t mask = cells_.size() - 1;
+    std::size_t i = hash & mask;
+    while (cells_[i].key != EMPTY_KEY && !stop(cells_[i])) i = (i + 1) & mask;
+    return i;
+  }
+
+  // Returns the number of the cell that holds `url`, or of the empty cell
+  // where it would go. REQUIRES: cells_ is not empty
+  std::size_t cellOf(std::string_view url, Hash hash) const;
+
+  // Empties cell `cell`, keeping every probe sequence unbroken.
+  void emptyCell(std::size_t cell);
+
+  SipKey key_;
+  const PageArena& arena_;
+  std::vector<Cell> cells_;  // empty until the first reserve()
+  std::size_t size_ = 0;     // cells in use
+};
+
+}  // namespace webpages
+
+#endif  // WEBPAGES_STORE_URL_INDEX_H_
