@@ -48,6 +48,8 @@ TEST(UrlSortTest, SortsAsAStableSortDoes) {
     std::function<std::string(std::size_t)> make;
   } cases[] = {
       {"binary bytes, no NUL", 5000, [&](std::size_t) { return text(random() % 40, 1, 255); }},
+      {"NUL bytes, which pad a key too", 3000,
+       [&](std::size_t) { return text(random() % 12, 0, 2); }},
       {"few letters, many equal", 5000, [&](std::size_t) { return text(random() % 4, 'a', 'c'); }},
       {"a prefix longer than any key", 3000,
        [&](std::size_t) {

@@ -101,8 +101,16 @@ class WebPageList {
   // Calls `visit(const WebPage&)` for each page in list order.
   template <typename Visitor>
   void forEach(Visitor&& visit) const {
-    for (const Slot& slot : slots_) {
-      if (slot.text != PageArena::NO_HANDLE) visit(WebPage(arena_.url(slot.text)));
+    // After a sort, list order is not the arena's: each text would wait for
+    // memory alone, but reads started a few pages ahead overlap. Most URLs
+    // fit the two cache lines a text of LIKELY_URL_LENGTH bytes would take.
+    constexpr std::size_t AHEAD = 8;
+    constexpr std::size_t LIKELY_URL_LENGTH = 64;
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+      if (i + AHEAD < slots_.size() && slots_[i + AHEAD].text != PageArena::NO_HANDLE) {
+        arena_.prefetch(slots_[i + AHEAD].text, LIKELY_URL_LENGTH);
+      }
+      if (slots_[i].text != PageArena::NO_HANDLE) visit(WebPage(arena_.url(slots_[i].text)));
     }
   }
 
