@@ -15,7 +15,14 @@ std::size_t wordEnd(const char* bytes, std::size_t at, std::size_t size) {
   constexpr std::uint64_t ONES = 0x0101010101010101ULL;
   for (std::uint64_t word = 0; at + 8 <= size; at += 8) {
     std::memcpy(&word, bytes + at, 8);
-    if (((word - ONES * 0x21) & ~word & (ONES * 0x80)) != 0) break;
+    const std::uint64_t low = (word - ONES * 0x21) & ~word & (ONES * 0x80);
+    if (low == 0) continue;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // The lowest flag marks the first byte below 0x21 exactly (a borrow
+    // only runs towards later bytes), so the bytes before it are passed.
+    at += static_cast<std::size_t>(__builtin_ctzll(low)) / 8;
+#endif
+    break;
   }
   while (at < size && !isWhiteSpace(static_cast<unsigned char>(bytes[at]))) ++at;
   return at;
@@ -79,7 +86,11 @@ std::optional<ConsoleInput::BufferedCommand> ConsoleInput::peekBufferedCommand(
     std::string_view commands, std::size_t longest_word) const {
   const char* const bytes = buffer_.get();
   const std::size_t command = spaceEnd(bytes, next_, size_);
-  if (command == size_ || commands.find(bytes[command]) == std::string_view::npos) {
+  // A loop, not find(): the library's search costs more to set up than
+  // looking at two or three letters does.
+  if (command == size_ ||
+      std::none_of(commands.begin(), commands.end(),
+                   [c = bytes[command]](char kind) { return kind == c; })) {
     return std::nullopt;
   }
   const std::size_t word = spaceEnd(bytes, command + 1, size_);
