@@ -26,10 +26,24 @@ std::size_t bucketOf(const SortItem& item, std::size_t depth) {
 bool before(const SortItem& a, const SortItem& b, std::size_t depth) {
   const std::size_t common = std::min(a.length, b.length);
   if (depth < common) {
+    // Texts of a small group most often differ at once, which a call of
+    // memcmp() would cost more to tell.
+    const auto x = static_cast<unsigned char>(a.text[depth]);
+    const auto y = static_cast<unsigned char>(b.text[depth]);
+    if (x != y) return x < y;
     const int order = std::memcmp(a.text + depth, b.text + depth, common - depth);
     if (order != 0) return order < 0;
   }
   return a.length < b.length;
+}
+
+// Whether the texts of `a` and `b`, equal in their first `depth` bytes, are
+// equal.
+bool same(const SortItem& a, const SortItem& b, std::size_t depth) {
+  return a.length == b.length &&
+         (depth == a.length ||
+          (a.text[depth] == b.text[depth] &&
+           std::memcmp(a.text + depth, b.text + depth, a.length - depth) == 0));
 }
 
 // How many bytes from `depth` on all the `count` texts at `items` share,
@@ -90,7 +104,7 @@ void sortUrls(SortItem* items, SortItem* spare, std::uint8_t* repeats, std::size
       // now.
       if (group.count > 0) repeats[group.first] = 0;
       for (std::size_t i = 1; i < group.count; ++i) {
-        repeats[group.first + i] = from[i - 1].url() == from[i].url() ? 1 : 0;
+        repeats[group.first + i] = same(from[i - 1], from[i], group.depth) ? 1 : 0;
       }
       settle(group.first, group.count, group.in_spare);
       continue;
