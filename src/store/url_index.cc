@@ -73,12 +73,6 @@ void UrlIndex::reserve(std::size_t urls) {
   }
 }
 
-void UrlIndex::prefetch(const Hash* hashes, std::size_t count) const {
-  if (cells_.empty()) return;
-  const std::size_t mask = cells_.size() - 1;
-  for (std::size_t i = 0; i < count; ++i) __builtin_prefetch(&cells_[hashes[i] & mask]);
-}
-
 void UrlIndex::prefetchTexts(const std::string_view* urls, const Hash* hashes,
                              std::size_t count) const {
   if (cells_.empty()) return;

@@ -67,11 +67,13 @@ class UrlIndex {
   // leaving the index as it was.
   void reserve(std::size_t urls);
 
-  // Starts bringing the home cell of each of the `count` hashes into the
-  // caches. In a big index nearly every search misses the caches for its
-  // cell; one search waits for its miss alone, but the misses of a group,
-  // started in one tight loop, overlap.
-  void prefetch(const Hash* hashes, std::size_t count) const;
+  // Starts bringing the home cell of `hash` into the caches. In a big index
+  // nearly every search misses the caches for its cell; one search waits
+  // for its miss alone, but the misses of a group, each started as soon as
+  // its hash is known, overlap.
+  void prefetch(Hash hash) const {
+    if (!cells_.empty()) __builtin_prefetch(&cells_[hash & (cells_.size() - 1)]);
+  }
 
   // Starts bringing into the caches the text of the first cell whose hash
   // bits match each hash, which is most often the URL's own: after its

@@ -57,8 +57,10 @@ std::size_t WebPageList::insertAll(const std::string_view* urls, std::size_t cou
 void WebPageList::hashGroup(const std::string_view* urls, std::size_t count,
                             UrlIndex::Hash* hashes) const {
   assert(count <= GROUP);
-  for (std::size_t i = 0; i < count; ++i) hashes[i] = index_.hashOf(urls[i]);
-  index_.prefetch(hashes, count);
+  for (std::size_t i = 0; i < count; ++i) {
+    hashes[i] = index_.hashOf(urls[i]);
+    index_.prefetch(hashes[i]);
+  }
 }
 
 WebPageList::AddResult WebPageList::appendHashed(std::string_view url, UrlIndex::Hash hash) {
