@@ -4,14 +4,29 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace webpages {
 
 namespace {
 
 // Returns the first of bytes[at, size) that is white space, or size.
 std::size_t wordEnd(const char* bytes, std::size_t at, std::size_t size) {
-  // Eight bytes at a time while none of them can be white space, which lies
-  // below 0x21; then byte by byte.
+  // Many bytes at a time while none of them can be white space, which lies
+  // below 0x21; then byte by byte from the first that can.
+#if defined(__SSE2__)
+  const __m128i highest_low = _mm_set1_epi8(0x20);
+  for (; at + 16 <= size; at += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    const int low = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(block, highest_low), block));
+    if (low != 0) {
+      at += static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(low)));
+      break;
+    }
+  }
+#else
   constexpr std::uint64_t ONES = 0x0101010101010101ULL;
   for (std::uint64_t word = 0; at + 8 <= size; at += 8) {
     std::memcpy(&word, bytes + at, 8);
@@ -24,6 +39,7 @@ std::size_t wordEnd(const char* bytes, std::size_t at, std::size_t size) {
 #endif
     break;
   }
+#endif
   while (at < size && !isWhiteSpace(static_cast<unsigned char>(bytes[at]))) ++at;
   return at;
 }
@@ -88,9 +104,8 @@ std::optional<ConsoleInput::BufferedCommand> ConsoleInput::peekBufferedCommand(
   const std::size_t command = spaceEnd(bytes, next_, size_);
   // A loop, not find(): the library's search costs more to set up than
   // looking at two or three letters does.
-  if (command == size_ ||
-      std::none_of(commands.begin(), commands.end(),
-                   [c = bytes[command]](char kind) { return kind == c; })) {
+  if (command == size_ || std::none_of(commands.begin(), commands.end(),
+                                       [c = bytes[command]](char kind) { return kind == c; })) {
     return std::nullopt;
   }
   const std::size_t word = spaceEnd(bytes, command + 1, size_);
