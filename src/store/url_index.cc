@@ -57,10 +57,10 @@ void UrlIndex::emptyCell(std::size_t cell) {
   cells_[hole] = EMPTY_CELL;
 }
 
-void UrlIndex::reserve(std::size_t urls) {
+void UrlIndex::resize(std::size_t urls) {
   static_assert(cellsFor(MAX_URLS) <= MAX_SIZE);
   const std::size_t needed = std::min(cellsFor(urls), MAX_SIZE);
-  if (needed <= cells_.size()) return;
+  assert(needed > cells_.size());
   std::size_t size = cells_.empty() ? FIRST_SIZE : 2 * cells_.size();
   while (size < needed) size *= 2;
   std::vector<Cell> old(size, EMPTY_CELL);

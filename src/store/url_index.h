@@ -65,7 +65,10 @@ class UrlIndex {
   // Makes room for `urls` distinct URLs in all (at most MAX_URLS are ever
   // kept), so that set() needs no memory for them. Throws std::bad_alloc,
   // leaving the index as it was.
-  void reserve(std::size_t urls);
+  void reserve(std::size_t urls) {
+    // Inline, as every add asks and nearly every answer is "there is".
+    if (cellsFor(urls) > cells_.size() && cells_.size() < MAX_SIZE) resize(urls);
+  }
 
   // Starts bringing the home cell of `hash` into the caches. In a big index
   // nearly every search misses the caches for its cell; one search waits
@@ -135,6 +138,9 @@ class UrlIndex {
   // Returns the number of the cell that holds `url`, or of the empty cell
   // where it would go. REQUIRES: cells_ is not empty
   std::size_t cellOf(std::string_view url, Hash hash) const;
+
+  // reserve() when the cells must grow.
+  void resize(std::size_t urls);
 
   // Empties cell `cell`, keeping every probe sequence unbroken.
   void emptyCell(std::size_t cell);

@@ -40,10 +40,9 @@ bool before(const SortItem& a, const SortItem& b, std::size_t depth) {
 // Whether the texts of `a` and `b`, equal in their first `depth` bytes, are
 // equal.
 bool same(const SortItem& a, const SortItem& b, std::size_t depth) {
-  return a.length == b.length &&
-         (depth == a.length ||
-          (a.text[depth] == b.text[depth] &&
-           std::memcmp(a.text + depth, b.text + depth, a.length - depth) == 0));
+  return a.length == b.length && (depth == a.length || (a.text[depth] == b.text[depth] &&
+                                                        std::memcmp(a.text + depth, b.text + depth,
+                                                                    a.length - depth) == 0));
 }
 
 // How many bytes from `depth` on all the `count` texts at `items` share,

@@ -20,21 +20,18 @@ bool WebPageList::reserve(std::int32_t pages) {
   }
 }
 
-void WebPageList::grow(std::size_t urls) {
+void WebPageList::growSlots(std::size_t urls) {
   // Room for the slots asked for now, so that push_back never throws; the
   // capacity doubles, up to the most slots there can be. Counts in use must
   // cover every slot there is room for.
   const std::size_t slots = std::min(slots_.size() + urls, SLOT_CAPACITY);
-  if (slots > slots_.capacity()) {
-    const std::size_t capacity =
-        std::min(std::max({slots, 2 * slots_.capacity(), FIRST_SLOTS}), SLOT_CAPACITY);
-    FenwickTree live;
-    if (dead_ > 0) live.resize(capacity);
-    slots_.reserve(capacity);
-    if (dead_ > 0) live.build([this](std::size_t i) { return liveAt(i); });
-    live_ = std::move(live);  // unused counts go until the next remove
-  }
-  index_.reserve(index_.size() + urls);
+  const std::size_t capacity =
+      std::min(std::max({slots, 2 * slots_.capacity(), FIRST_SLOTS}), SLOT_CAPACITY);
+  FenwickTree live;
+  if (dead_ > 0) live.resize(capacity);
+  slots_.reserve(capacity);
+  if (dead_ > 0) live.build([this](std::size_t i) { return liveAt(i); });
+  live_ = std::move(live);  // unused counts go until the next remove
 }
 
 std::size_t WebPageList::insertAll(const std::string_view* urls, std::size_t count,

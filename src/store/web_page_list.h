@@ -2,6 +2,7 @@
 #ifndef WEBPAGES_STORE_WEB_PAGE_LIST_H_
 #define WEBPAGES_STORE_WEB_PAGE_LIST_H_
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -146,7 +147,14 @@ class WebPageList {
   // Grows the slots (and the counts, while they are in use) and the index to
   // take `urls` more pages. Throws std::bad_alloc, leaving the pages
   // unchanged.
-  void grow(std::size_t urls);
+  void grow(std::size_t urls) {
+    // Inline, as every add asks and nearly every answer is "there is".
+    if (std::min(slots_.size() + urls, SLOT_CAPACITY) > slots_.capacity()) growSlots(urls);
+    index_.reserve(index_.size() + urls);
+  }
+
+  // grow() for the slots and the counts, when the slots are full.
+  void growSlots(std::size_t urls);
 
   // 1 for a live slot, 0 for a dead or unused one.
   std::int32_t liveAt(std::size_t slot) const {
