@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,22 @@ constexpr std::string_view MENU_PROMPT =
     "\n Enter your choice: (i)nsert, (d)elete, (m)ember, (w)here, (s)ort, "
     "(p)rint all pages , (q)uit:  ";
 constexpr std::string_view URL_PROMPT = "Please enter a URL:    ";
+
+// The bytes of `parts`, one after another; SIZE is the sum of their sizes.
+template <std::size_t SIZE>
+constexpr std::array<char, SIZE> joined(std::initializer_list<std::string_view> parts) {
+  std::array<char, SIZE> bytes{};
+  std::size_t at = 0;
+  for (const std::string_view part : parts) {
+    for (const char c : part) bytes[at++] = c;
+  }
+  return bytes;
+}
+
+// What the menu writes for a command that takes a URL, before its answer:
+// one write for a command of a run, in place of three.
+constexpr auto PROMPTS_OF_URL_COMMAND =
+    joined<MENU_PROMPT.size() + URL_PROMPT.size() + 1>({MENU_PROMPT, URL_PROMPT, "\n"});
 constexpr std::string_view SEEN = "\n Yes, it has been seen.\n";
 constexpr std::string_view NOT_SEEN = "\n No, it has not been seen.\n";
 constexpr std::string_view POSITION_BEFORE = " is in position ";
@@ -198,9 +215,7 @@ bool carryOutBufferedRun(ConsoleInput& in, ConsoleOutput& out, WebPageList& list
     list.whereAll(run.urls.data(), run.count, positions.data());
   }
   for (std::size_t i = 0; i < run.count; ++i) {
-    out.write(MENU_PROMPT);
-    out.write(URL_PROMPT);
-    out.write("\n");
+    out.write(std::string_view(PROMPTS_OF_URL_COMMAND.data(), PROMPTS_OF_URL_COMMAND.size()));
     if (!inserts) {
       answer(run.commands[i], positions[i], out);
     } else if (i >= stored) {
