@@ -12,19 +12,17 @@ namespace webpages {
 
 namespace {
 
-// Returns the first of bytes[at, size) that is white space, or size.
-std::size_t wordEnd(const char* bytes, std::size_t at, std::size_t size) {
-  // Many bytes at a time while none of them can be white space, which lies
-  // below 0x21; then byte by byte from the first that can.
+// Returns a place p in [at, size] such that no byte of [at, p) lies below
+// 0x21, where white space lies, passing many bytes at a time. p is the
+// first such byte where SSE2 or a little-endian machine tells it, else the
+// start of the eight bytes that hold it.
+std::size_t skipHighBytes(const char* bytes, std::size_t at, std::size_t size) {
 #if defined(__SSE2__)
   const __m128i highest_low = _mm_set1_epi8(0x20);
   for (; at + 16 <= size; at += 16) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
     const int low = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(block, highest_low), block));
-    if (low != 0) {
-      at += static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(low)));
-      break;
-    }
+    if (low != 0) return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(low)));
   }
 #else
   constexpr std::uint64_t ONES = 0x0101010101010101ULL;
@@ -34,12 +32,18 @@ std::size_t wordEnd(const char* bytes, std::size_t at, std::size_t size) {
     if (low == 0) continue;
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     // The lowest flag marks the first byte below 0x21 exactly (a borrow
-    // only runs towards later bytes), so the bytes before it are passed.
+    // only runs towards later bytes).
     at += static_cast<std::size_t>(__builtin_ctzll(low)) / 8;
 #endif
-    break;
+    return at;
   }
 #endif
+  return at;
+}
+
+// Returns the first of bytes[at, size) that is white space, or size.
+std::size_t wordEnd(const char* bytes, std::size_t at, std::size_t size) {
+  at = skipHighBytes(bytes, at, size);
   while (at < size && !isWhiteSpace(static_cast<unsigned char>(bytes[at]))) ++at;
   return at;
 }
@@ -111,10 +115,11 @@ std::optional<ConsoleInput::BufferedCommand> ConsoleInput::peekBufferedCommand(
   const std::size_t word = spaceEnd(bytes, command + 1, size_);
   // A word that reaches `limit` is too long or may go on past the buffer.
   const std::size_t limit = word + std::min(size_ - word, longest_word + 1);
-  const std::size_t end = wordEnd(bytes, word, limit);
+  const std::size_t high = skipHighBytes(bytes, word, limit);
+  const std::size_t end = wordEnd(bytes, high, limit);
   if (end == limit) return std::nullopt;
   return BufferedCommand{static_cast<unsigned char>(bytes[command]),
-                         std::string_view(bytes + word, end - word), end - next_};
+                         std::string_view(bytes + word, end - word), end - next_, high == end};
 }
 
 bool ConsoleInput::skipLine() {

@@ -102,6 +102,25 @@ TEST(ConsoleInputTest, PeekBufferedCommandSeesWhatTheReadsWouldTake) {
   }
 }
 
+TEST(ConsoleInputTest, PeekBufferedCommandTellsAPlainWordOnlyWithoutLowBytes) {
+  // Low bytes before, at and after the places where a scan of many bytes
+  // at a time starts its next step.
+  const std::string letters(40, 'u');
+  for (const std::size_t at : {0, 1, 7, 8, 15, 16, 17, 31, 39}) {
+    for (const char low : {'\0', '\x01', '\x1f', '\x7f'}) {
+      std::string word = letters;
+      word[at] = low;
+      StringConsole console("w " + word + "\n");
+      console.in().peek();
+      const auto next = console.in().peekBufferedCommand("w", 64);
+      ASSERT_TRUE(next.has_value()) << at;
+      EXPECT_EQ(next->word, word) << at;
+      const bool has_low = low != '\x7f';
+      EXPECT_FALSE(has_low && next->plain) << "byte " << int{low} << " at " << at;
+    }
+  }
+}
+
 TEST(ConsoleInputTest, PeekBufferedCommandSeesOnlyTheBuffer) {
   // Given a byte at a time, the buffer never holds a word and its end.
   StringConsole console("m abc\n", 1);

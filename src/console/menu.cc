@@ -190,7 +190,7 @@ BufferedRun takeBufferedRun(ConsoleInput& in, std::string_view kinds) {
     const auto next = in.peekBufferedCommand(kinds, MAX_URL_LENGTH);
     if (!next) break;
     run.commands[run.count] = static_cast<char>(next->command);
-    run.urls[run.count] = urlText(next->word.data(), next->word.size());
+    run.urls[run.count] = next->plain ? next->word : urlText(next->word.data(), next->word.size());
     in.skip(next->length);
   }
   return run;

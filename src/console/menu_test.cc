@@ -105,12 +105,14 @@ TEST(MenuTest, RunsOfQueriesAnswerAsOneByOne) {
   for (int i = 0; i < 150; ++i) {
     const int page = i % 12;  // 10 and 11 are absent
     const std::string url = "u" + std::to_string(page);
+    // A NUL ends the URL's text.
+    const std::string typed = i % 5 == 4 ? url + std::string("\0u1", 3) : url;
     const bool stored = page < 10 && page != 3;
     if (i % 2 == 0) {
-      queries += "m " + url + "\n";
+      queries += "m " + typed + "\n";
       expected += URL + (stored ? SEEN : NOT_SEEN);
     } else {
-      queries += "w\t" + url + "\r\n";
+      queries += "w\t" + typed + "\r\n";
       // u0's last copy is at 9 once u3 has gone; pages after u3 moved up.
       const std::int32_t position = page == 0 ? 9 : page < 3 ? page : page - 1;
       expected += URL + (stored ? positionAnswer(position) : NOT_IN_LIST);
@@ -137,7 +139,9 @@ TEST(MenuTest, RunsOfInsertsStoreAsOneByOne) {
   std::vector<std::string> stored;
   for (int i = 0; i < 150; ++i) {
     const std::string url = "u" + std::to_string(i % 40);  // with copies
-    inserts.append(i % 3 == 0 ? "i\t" : "i ").append(url).append("\n");
+    // A NUL ends the URL's text.
+    const std::string typed = i % 7 == 6 ? url + std::string("\0tail", 5) : url;
+    inserts.append(i % 3 == 0 ? "i\t" : "i ").append(typed).append("\n");
     stored.push_back(url);
     if (i % 50 == 49) inserts += "x\n";
   }
