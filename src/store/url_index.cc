@@ -5,9 +5,7 @@
 namespace webpages {
 
 std::size_t UrlIndex::cellOf(std::string_view url, Hash hash) const {
-  return probe(hash, [&](const Cell& cell) {
-    return sameHashBits(cell, hash) && arena_.url(cell.text) == url;
-  });
+  return probe(hash, [&](const Cell& cell) { return holds(cell, url, hash); });
 }
 
 std::uint32_t UrlIndex::find(std::string_view url, Hash hash) const {
@@ -73,13 +71,16 @@ void UrlIndex::resize(std::size_t urls) {
   }
 }
 
-void UrlIndex::prefetchTexts(const std::string_view* urls, const Hash* hashes,
-                             std::size_t count) const {
-  if (cells_.empty()) return;
+void UrlIndex::startSearches(const std::string_view* urls, const Hash* hashes, std::size_t count,
+                             std::size_t* cells) const {
+  if (cells_.empty()) {
+    std::fill(cells, cells + count, 0);
+    return;
+  }
   for (std::size_t i = 0; i < count; ++i) {
     const Hash hash = hashes[i];
-    const Cell& cell =
-        cells_[probe(hash, [hash](const Cell& cell) { return sameHashBits(cell, hash); })];
+    cells[i] = probe(hash, [hash](const Cell& cell) { return sameHashBits(cell, hash); });
+    const Cell& cell = cells_[cells[i]];
     if (cell.key != EMPTY_KEY) arena_.prefetch(cell.text, urls[i].size());
   }
 }

@@ -78,11 +78,23 @@ class UrlIndex {
     if (!cells_.empty()) __builtin_prefetch(&cells_[hash & (cells_.size() - 1)]);
   }
 
-  // Starts bringing into the caches the text of the first cell whose hash
-  // bits match each hash, which is most often the URL's own: after its
-  // cell, a search in a big list misses the caches for the text.
+  // Starts a search for each of the `count` URLs, whose home cells are best
+  // on their way into the caches (prefetch()): stores in cells[i] the first
+  // cell of the probe whose hash bits match, which most often holds the
+  // URL, or the empty cell that ends the probe, and starts bringing the text
+  // that cell names into the caches. After its cell, a search in a big
+  // index misses the caches for the text; the misses of a group overlap.
   // REQUIRES: hashes[i] == hashOf(urls[i]) for each of the `count`
-  void prefetchTexts(const std::string_view* urls, const Hash* hashes, std::size_t count) const;
+  void startSearches(const std::string_view* urls, const Hash* hashes, std::size_t count,
+                     std::size_t* cells) const;
+
+  // find() for the search that startSearches() started at `cell`.
+  // REQUIRES: hash == hashOf(url), and the index has not changed since
+  std::uint32_t finishSearch(std::string_view url, Hash hash, std::size_t cell) const {
+    if (cells_.empty()) return NO_SLOT;
+    cell = probeFrom(cell, [&](const Cell& candidate) { return holds(candidate, url, hash); });
+    return cells_[cell].key == EMPTY_KEY ? NO_SLOT : slotOf(cells_[cell]);
+  }
 
   // Slot s becomes moved_to[s] for every URL, each keeping its cell.
   // REQUIRES: moved_to has an entry for every slot in the index, each
@@ -123,16 +135,27 @@ class UrlIndex {
     return ((cell.key ^ hash) & ~SLOT_MASK) == 0;
   }
 
-  // The linear probe: returns the number of the first cell from `hash`'s
-  // home cell on that is empty or for which `stop(cell)` holds.
-  // REQUIRES: cells_ is not empty
+  // Whether `cell` holds `url`, whose hash is `hash`.
+  bool holds(const Cell& cell, std::string_view url, Hash hash) const {
+    return sameHashBits(cell, hash) && arena_.url(cell.text) == url;
+  }
+
+  // The linear probe: returns the number of the first cell from `first` on
+  // that is empty or for which `stop(cell)` holds.
+  // REQUIRES: cells_ is not empty, first < cells_.size()
   template <typename Stop>
-  std::size_t probe(Hash hash, Stop&& stop) const {
-    assert(!cells_.empty());
+  std::size_t probeFrom(std::size_t first, Stop&& stop) const {
+    assert(!cells_.empty() && first < cells_.size());
     const std::size_t mask = cells_.size() - 1;
-    std::size_t i = hash & mask;
+    std::size_t i = first;
     while (cells_[i].key != EMPTY_KEY && !stop(cells_[i])) i = (i + 1) & mask;
     return i;
+  }
+
+  // The probe from `hash`'s home cell. REQUIRES: cells_ is not empty
+  template <typename Stop>
+  std::size_t probe(Hash hash, Stop&& stop) const {
+    return probeFrom(hash & (cells_.size() - 1), stop);
   }
 
   // Returns the number of the cell that holds `url`, or of the empty cell

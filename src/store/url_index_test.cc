@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -135,6 +136,32 @@ TEST(UrlIndexTest, UrlsWhoseHashesCollideAreToldApartByText) {
   EXPECT_EQ(index.find(pair[0]), 10u);
   EXPECT_EQ(index.erase(pair[0]), 10u);
   EXPECT_EQ(index.find(pair[1]), 12u);
+}
+
+TEST(UrlIndexTest, SearchesInTwoStepsAnswerAsFind) {
+  Index index;
+  std::vector<std::string> urls;
+  for (std::uint32_t i = 0; i < 3; ++i) urls.push_back("https://example.com/" + std::to_string(i));
+  const auto answers = [&index](const std::vector<std::string>& asked, const std::string& name) {
+    std::vector<std::string_view> views(asked.begin(), asked.end());
+    std::vector<UrlIndex::Hash> hashes;
+    for (const std::string_view url : views) hashes.push_back(index->hashOf(url));
+    std::vector<std::size_t> cells(views.size());
+    index->startSearches(views.data(), hashes.data(), views.size(), cells.data());
+    for (std::size_t i = 0; i < views.size(); ++i) {
+      EXPECT_EQ(index->finishSearch(views[i], hashes[i], cells[i]), index.find(asked[i]))
+          << name << ": " << asked[i];
+    }
+  };
+  answers(urls, "an empty index");
+  // URLs that share a home with others, stored and not, so that searches
+  // pass cells of other URLs before they end.
+  std::vector<std::string> crowded = urlsHashing(*index, HOME_BITS, 9, 6);
+  for (std::uint32_t i = 0; i < 4; ++i) index.set(crowded[i], i);
+  for (std::uint32_t i = 0; i < urls.size(); ++i) index.set(urls[i], 10 + i);
+  crowded.insert(crowded.end(), urls.begin(), urls.end());
+  crowded.emplace_back("absent");
+  answers(crowded, "a crowded index");
 }
 
 TEST(UrlIndexTest, RenumberAndClear) {

@@ -132,9 +132,11 @@ void WebPageList::whereAll(const std::string_view* urls, std::size_t count,
     const std::string_view* const group = urls + first;
     std::array<UrlIndex::Hash, GROUP> hashes{};
     hashGroup(group, n, hashes.data());
-    index_.prefetchTexts(group, hashes.data(), n);
+    std::array<std::size_t, GROUP> cells{};
+    index_.startSearches(group, hashes.data(), n, cells.data());
     for (std::size_t i = 0; i < n; ++i) {
-      positions[first + i] = positionOfUrl(group[i], hashes[i]);
+      const std::uint32_t slot = index_.finishSearch(group[i], hashes[i], cells[i]);
+      positions[first + i] = slot == NO_SLOT ? -1 : positionOf(slot);
     }
   }
 }
