@@ -85,14 +85,6 @@ void UrlIndex::startSearches(const std::string_view* urls, const Hash* hashes, s
   }
 }
 
-void UrlIndex::renumber(const std::vector<std::uint32_t>& moved_to) {
-  for (Cell& cell : cells_) {
-    if (cell.key == EMPTY_KEY) continue;
-    assert(slotOf(cell) < moved_to.size() && moved_to[slotOf(cell)] <= MAX_SLOT);
-    cell.key = (cell.key & ~SLOT_MASK) | moved_to[slotOf(cell)];
-  }
-}
-
 void UrlIndex::clear() {
   std::fill(cells_.begin(), cells_.end(), EMPTY_CELL);
   size_ = 0;

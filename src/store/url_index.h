@@ -96,10 +96,17 @@ class UrlIndex {
     return cells_[cell].key == EMPTY_KEY ? NO_SLOT : slotOf(cells_[cell]);
   }
 
-  // Slot s becomes moved_to[s] for every URL, each keeping its cell.
-  // REQUIRES: moved_to has an entry for every slot in the index, each
-  // <= MAX_SLOT
-  void renumber(const std::vector<std::uint32_t>& moved_to);
+  // Slot s becomes new_slot(s) for every URL, each keeping its cell.
+  // REQUIRES: new_slot(s) <= MAX_SLOT for every slot s in the index
+  template <typename NewSlot>
+  void renumber(NewSlot&& new_slot) {
+    for (Cell& cell : cells_) {
+      if (cell.key == EMPTY_KEY) continue;
+      const std::uint32_t slot = new_slot(slotOf(cell));
+      assert(slot <= MAX_SLOT);
+      cell.key = (cell.key & ~SLOT_MASK) | slot;
+    }
+  }
 
   // Forgets every URL, keeping the room.
   void clear();

@@ -169,7 +169,8 @@ TEST(UrlIndexTest, RenumberAndClear) {
   index.set("a", 0);
   index.set("b", 1);
   index.set("c", 2);
-  index->renumber({2, 0, 1});
+  const std::vector<std::uint32_t> moved_to = {2, 0, 1};
+  index->renumber([&moved_to](std::uint32_t slot) { return moved_to[slot]; });
   EXPECT_EQ(index.find("a"), 2u);
   EXPECT_EQ(index.find("b"), 0u);
   EXPECT_EQ(index.find("c"), 1u);

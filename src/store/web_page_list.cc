@@ -157,14 +157,10 @@ bool WebPageList::radixSort() {
   std::vector<SortItem> items;
   std::vector<SortItem> spare;
   std::vector<std::uint8_t> repeats;
-  std::vector<std::uint32_t> moved_to;
-  std::vector<Slot> sorted;
   try {
     items.reserve(pages);
     spare.resize(pages);
     repeats.resize(pages);
-    moved_to.resize(slots_.size());
-    sorted.resize(pages);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -193,14 +189,20 @@ bool WebPageList::radixSort() {
   }
   // The index needs no hashing again: each cell names the copy stored
   // last, which a stable sort leaves last among its equals, so it only
-  // moves. Copies of a URL now stand side by side, in their old order.
+  // moves. No memory is taken for the moves: each old slot's copy link,
+  // which the sort makes stale, keeps where the slot went, and each item's
+  // id, no longer needed, keeps its text.
   for (std::size_t j = 0; j < items.size(); ++j) {
-    moved_to[items[j].id] = static_cast<std::uint32_t>(j);
-    sorted[j] = Slot{slots_[items[j].id].text,
-                     repeats[j] != 0 ? static_cast<std::uint32_t>(j - 1) : NO_SLOT};
+    Slot& old = slots_[items[j].id];
+    old.previous_copy = static_cast<std::uint32_t>(j);
+    items[j].id = old.text;
   }
-  index_.renumber(moved_to);
-  slots_.swap(sorted);
+  index_.renumber([this](std::uint32_t slot) { return slots_[slot].previous_copy; });
+  // Copies of a URL now stand side by side, in their old order.
+  slots_.resize(pages);
+  for (std::size_t j = 0; j < pages; ++j) {
+    slots_[j] = Slot{items[j].id, repeats[j] != 0 ? static_cast<std::uint32_t>(j - 1) : NO_SLOT};
+  }
   dead_ = 0;
   return true;
 }
