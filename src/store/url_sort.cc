@@ -84,6 +84,7 @@ void sortUrls(SortItem* items, SortItem* spare, std::uint8_t* repeats, std::size
               std::size_t shared) {
   constexpr std::size_t BUCKETS = 257;
   std::array<std::size_t, BUCKETS> sizes{};
+  std::array<std::size_t, BUCKETS> next{};
   // Each item's bucket in the pass under way, so that the pass that moves
   // the items reads no text again.
   std::vector<std::uint16_t> buckets(count);
@@ -108,21 +109,29 @@ void sortUrls(SortItem* items, SortItem* spare, std::uint8_t* repeats, std::size
       settle(group.first, group.count, group.in_spare);
       continue;
     }
-    // Bytes that the whole group shares split nothing: go past them.
+    // Bytes that the whole group shares split nothing: go past them. A group
+    // uses the buckets from `lowest` to `highest` alone, which are all a pass
+    // looks at; every size is zero between groups.
     std::uint16_t* const bucket = buckets.data() + group.first;
-    std::size_t only = 0;
+    std::size_t lowest = 0;
+    std::size_t highest = 0;
     for (;;) {
-      sizes.fill(0);
+      lowest = BUCKETS;
+      highest = 0;
       for (std::size_t i = 0; i < group.count; ++i) {
-        bucket[i] = static_cast<std::uint16_t>(bucketOf(from[i], group.depth));
-        ++sizes[bucket[i]];
+        const std::size_t b = bucketOf(from[i], group.depth);
+        bucket[i] = static_cast<std::uint16_t>(b);
+        ++sizes[b];
+        lowest = std::min(lowest, b);
+        highest = std::max(highest, b);
       }
-      only = bucket[0];
-      if (sizes[only] != group.count) break;
-      if (only == 0) break;  // every text has ended: all equal, in order
+      if (lowest != highest || lowest == 0) break;
+      sizes[lowest] = 0;
       group.depth += sharedAfter(from, group.count, group.depth);
     }
-    if (sizes[only] == group.count) {
+    if (lowest == highest) {
+      // Every text has ended: all are equal, and in order.
+      sizes[0] = 0;
       std::fill(repeats + group.first, repeats + group.first + group.count, 1);
       repeats[group.first] = 0;
       settle(group.first, group.count, group.in_spare);
@@ -130,27 +139,28 @@ void sortUrls(SortItem* items, SortItem* spare, std::uint8_t* repeats, std::size
     }
     // Counting sort by the byte at `depth` into the other room, which keeps
     // equal bytes in order.
-    std::array<std::size_t, BUCKETS> next{};
-    for (std::size_t b = 1; b < BUCKETS; ++b) next[b] = next[b - 1] + sizes[b - 1];
+    next[lowest] = 0;
+    for (std::size_t b = lowest + 1; b <= highest; ++b) next[b] = next[b - 1] + sizes[b - 1];
     const bool to_spare = !group.in_spare;
     SortItem* const to = (to_spare ? spare : items) + group.first;
     for (std::size_t i = 0; i < group.count; ++i) to[next[bucket[i]]++] = from[i];
     // Texts that ended are equal and in order, and so is a bucket of one;
     // every other bucket goes on.
-    if (sizes[0] > 0) {
-      std::fill(repeats + group.first, repeats + group.first + sizes[0], 1);
-      repeats[group.first] = 0;
-    }
-    settle(group.first, sizes[0], to_spare);
-    std::size_t at = group.first + sizes[0];
-    for (std::size_t b = 1; b < BUCKETS; ++b) {
-      if (sizes[b] > 1) {
-        work.push_back(Group{at, sizes[b], group.depth + 1, to_spare});
-      } else if (sizes[b] == 1) {
+    std::size_t at = group.first;
+    for (std::size_t b = lowest; b <= highest; ++b) {
+      const std::size_t size = sizes[b];
+      sizes[b] = 0;
+      if (b == 0) {
+        std::fill(repeats + at, repeats + at + size, 1);
+        repeats[at] = 0;
+        settle(at, size, to_spare);
+      } else if (size > 1) {
+        work.push_back(Group{at, size, group.depth + 1, to_spare});
+      } else if (size == 1) {
         repeats[at] = 0;
         settle(at, 1, to_spare);
       }
-      at += sizes[b];
+      at += size;
     }
   }
 }
