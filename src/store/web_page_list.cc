@@ -164,23 +164,22 @@ bool WebPageList::radixSort() {
   } catch (const std::bad_alloc&) {
     return false;
   }
+  // Bytes every URL shares (https://, a host) tell nothing; they are
+  // measured while each text is read for its item.
+  std::string_view first;
+  std::size_t shared = 0;
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     if (slots_[i].text == PageArena::NO_HANDLE) continue;
     const std::string_view url = arena_.url(slots_[i].text);
+    if (items.empty()) {
+      first = url;
+      shared = url.size();
+    }
+    const std::size_t limit = std::min(shared, url.size());
+    shared = static_cast<std::size_t>(
+        std::mismatch(first.begin(), first.begin() + limit, url.begin()).first - first.begin());
     items.push_back(SortItem{url.data(), static_cast<std::uint32_t>(url.size()),
                              static_cast<std::uint32_t>(i)});
-  }
-  // Bytes every URL shares (https://, a host) tell nothing.
-  std::size_t shared = 0;
-  if (!items.empty()) {
-    const std::string_view first = items[0].url();
-    shared = first.size();
-    for (const SortItem& item : items) {
-      const std::string_view url = item.url();
-      const std::size_t limit = std::min(shared, url.size());
-      shared = static_cast<std::size_t>(
-          std::mismatch(first.begin(), first.begin() + limit, url.begin()).first - first.begin());
-    }
   }
   try {
     sortUrls(items.data(), spare.data(), repeats.data(), items.size(), shared);
