@@ -3,6 +3,8 @@
 #include <cassert>
 #include <new>
 
+#include "posix/prefault.h"
+
 namespace webpages {
 
 PageArena::Handle PageArena::add(std::string_view url) {
@@ -14,6 +16,8 @@ PageArena::Handle PageArena::add(std::string_view url) {
     // Reserving first means push_back cannot throw after the allocation.
     if (blocks_.size() == blocks_.capacity()) blocks_.reserve(2 * blocks_.size() + 16);
     blocks_.push_back(Block(static_cast<char*>(::operator new(BLOCK_SIZE))));
+    // The block fills up as texts come.
+    prefault(blocks_.back().get(), BLOCK_SIZE);
     used_in_last_ = 0;
   }
   const auto handle = static_cast<Handle>(((blocks_.size() - 1) << BLOCK_BITS) | used_in_last_);
