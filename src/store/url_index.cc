@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "posix/prefault.h"
+
 namespace webpages {
 
 std::size_t UrlIndex::cellOf(std::string_view url, Hash hash) const {
@@ -61,7 +63,9 @@ void UrlIndex::resize(std::size_t urls) {
   assert(needed > cells_.size());
   std::size_t size = cells_.empty() ? FIRST_SIZE : 2 * cells_.size();
   while (size < needed) size *= 2;
-  std::vector<Cell> old(size, EMPTY_CELL);
+  std::vector<Cell> old;
+  reserveToFill(old, size);
+  old.assign(size, EMPTY_CELL);
   old.swap(cells_);
   for (const Cell& cell : old) {
     if (cell.key == EMPTY_KEY) continue;

@@ -7,6 +7,7 @@
 #include <new>
 #include <utility>
 
+#include "posix/prefault.h"
 #include "store/url_sort.h"
 
 namespace webpages {
@@ -158,8 +159,10 @@ bool WebPageList::radixSort() {
   std::vector<SortItem> spare;
   std::vector<std::uint8_t> repeats;
   try {
-    items.reserve(pages);
+    reserveToFill(items, pages);
+    reserveToFill(spare, pages);
     spare.resize(pages);
+    reserveToFill(repeats, pages);
     repeats.resize(pages);
   } catch (const std::bad_alloc&) {
     return false;
