@@ -144,8 +144,8 @@ TEST(UrlIndexTest, SearchesInTwoStepsAnswerAsFind) {
   for (std::uint32_t i = 0; i < 3; ++i) urls.push_back("https://example.com/" + std::to_string(i));
   const auto answers = [&index](const std::vector<std::string>& asked, const std::string& name) {
     std::vector<std::string_view> views(asked.begin(), asked.end());
-    std::vector<UrlIndex::Hash> hashes;
-    for (const std::string_view url : views) hashes.push_back(index->hashOf(url));
+    std::vector<UrlIndex::Hash> hashes(views.size());
+    for (std::size_t i = 0; i < views.size(); ++i) hashes[i] = index->hashOf(views[i]);
     std::vector<std::size_t> cells(views.size());
     index->startSearches(views.data(), hashes.data(), views.size(), cells.data());
     for (std::size_t i = 0; i < views.size(); ++i) {
