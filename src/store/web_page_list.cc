@@ -123,7 +123,7 @@ bool WebPageList::startCounting() {
 }
 
 std::int32_t WebPageList::where(std::string_view url) const {
-  return positionOfUrl(url, index_.hashOf(url));
+  return positionOf(index_.find(url, index_.hashOf(url)));
 }
 
 void WebPageList::whereAll(const std::string_view* urls, std::size_t count,
@@ -136,8 +136,7 @@ void WebPageList::whereAll(const std::string_view* urls, std::size_t count,
     std::array<std::size_t, GROUP> cells{};
     index_.startSearches(group, hashes.data(), n, cells.data());
     for (std::size_t i = 0; i < n; ++i) {
-      const std::uint32_t slot = index_.finishSearch(group[i], hashes[i], cells[i]);
-      positions[first + i] = slot == NO_SLOT ? -1 : positionOf(slot);
+      positions[first + i] = positionOf(index_.finishSearch(group[i], hashes[i], cells[i]));
     }
   }
 }

@@ -166,16 +166,12 @@ class WebPageList {
   // REQUIRES: no dead slots
   bool startCounting();
 
-  // Until a page is removed, slot numbers are positions; after, the tree
-  // counts the live slots before `slot`.
+  // The position of the page in `slot`, or -1 for NO_SLOT, as where()
+  // answers. Until a page is removed, slot numbers are positions; after,
+  // the tree counts the live slots before `slot`.
   std::int32_t positionOf(std::uint32_t slot) const {
+    if (slot == NO_SLOT) return -1;
     return dead_ == 0 ? static_cast<std::int32_t>(slot) : live_.sumBefore(slot);
-  }
-
-  // where() for `url`, whose index hash is `hash`.
-  std::int32_t positionOfUrl(std::string_view url, UrlIndex::Hash hash) const {
-    const std::uint32_t slot = index_.find(url, hash);
-    return slot == NO_SLOT ? -1 : positionOf(slot);
   }
 
   // Moves the live slots to the front, in order, dropping the dead ones.
