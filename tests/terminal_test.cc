@@ -601,6 +601,29 @@ std::string recordingPager(const TempDir& dir, const std::string& command) {
   return path;
 }
 
+// Whether less is on PATH, which the tests of the real pager need.
+bool lessIsInstalled() {
+  const char* const path = std::getenv("PATH");
+  return onPath("less", path != nullptr ? path : "");
+}
+
+// A terminal of 24 rows whose pager is `pager`.
+TerminalOptions pagedIn(const std::string& pager) {
+  TerminalOptions options;
+  options.rows = 24;
+  options.pager = pager;
+  return options;
+}
+
+// Answers the count prompt with `count`, lists the pages with p, and waits
+// until the pager shows u20.
+::testing::AssertionResult listsInThePager(Terminal& terminal, const std::string& count) {
+  ::testing::AssertionResult opened = terminal.opensMenuWith(count);
+  if (!opened) return opened;
+  terminal.type("p\n");
+  return terminal.shows("u20");
+}
+
 // How a listing of the pages that writePages() made meets a terminal of 20
 // rows, with PAGER set to `pager`: typed p, then w for the page u5 (or the
 // last page), then q.
@@ -715,17 +738,11 @@ TEST(TerminalTest, NoPagerThroughAPipe) {
 // The real less: q after the first screen, Ctrl-C in it first, which goes
 // to less alone; then the next command, and a terminal as it was.
 TEST(TerminalTest, PagingWithLess) {
-  const char* const path = std::getenv("PATH");
-  if (!onPath("less", path != nullptr ? path : "")) GTEST_SKIP() << "less is not installed";
+  if (!lessIsInstalled()) GTEST_SKIP() << "less is not installed";
   TempDir dir;
   writePages(dir, 10000);
-  TerminalOptions options;
-  options.rows = 24;
-  options.pager = "less";
-  Terminal terminal(dir.path(), {}, options);
-  ASSERT_TRUE(terminal.opensMenuWith("10000"));
-  terminal.type("p\n");
-  ASSERT_TRUE(terminal.shows("u20"));
+  Terminal terminal(dir.path(), {}, pagedIn("less"));
+  ASSERT_TRUE(listsInThePager(terminal, "10000"));
   // Ctrl-C, then a line further: less is still there, and shows it. The
   // terminal drops keys typed with the Ctrl-C, so j goes until it shows.
   terminal.type("\x03");
@@ -759,20 +776,15 @@ bool processGone(pid_t pid) {
 // A signal that ends the program while less shows a listing ends less too,
 // and the terminal is left as it was found.
 TEST(TerminalTest, NoPagerOutlivesTheProgram) {
-  const char* const path = std::getenv("PATH");
-  if (!onPath("less", path != nullptr ? path : "")) GTEST_SKIP() << "less is not installed";
+  if (!lessIsInstalled()) GTEST_SKIP() << "less is not installed";
   for (const int number : {SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(strsignal(number));
     TempDir dir;
     writePages(dir, 1000);
-    TerminalOptions options;
-    options.rows = 24;
     // The pager tells its process number before it becomes less.
-    options.pager = "echo $$ > '" + dir.path() + "/pager.pid'; exec less";
-    Terminal terminal(dir.path(), {}, options);
-    ASSERT_TRUE(terminal.opensMenuWith("1000"));
-    terminal.type("p\n");
-    ASSERT_TRUE(terminal.shows("u20"));
+    Terminal terminal(dir.path(), {},
+                      pagedIn("echo $$ > '" + dir.path() + "/pager.pid'; exec less"));
+    ASSERT_TRUE(listsInThePager(terminal, "1000"));
     const pid_t pager = std::stoi(dir.read("pager.pid"));
     terminal.sendSignal(number);
     EXPECT_EQ(terminal.exitStatus(), 128 + number) << terminal.screen();
@@ -786,18 +798,13 @@ TEST(TerminalTest, NoPagerOutlivesTheProgram) {
 // Ctrl-Z in the pager stops the program with it; fg brings the pager
 // back, and after it the menu prompt shows once.
 TEST(TerminalTest, SuspendInThePager) {
-  const char* const path = std::getenv("PATH");
-  if (!onPath("less", path != nullptr ? path : "")) GTEST_SKIP() << "less is not installed";
+  if (!lessIsInstalled()) GTEST_SKIP() << "less is not installed";
   TempDir dir;
   writePages(dir, 1000);
-  TerminalOptions options;
-  options.rows = 24;
-  options.pager = "less";
+  TerminalOptions options = pagedIn("less");
   options.job_control = true;
   Terminal terminal(dir.path(), {}, options);
-  ASSERT_TRUE(terminal.opensMenuWith("1000"));
-  terminal.type("p\n");
-  ASSERT_TRUE(terminal.shows("u20"));
+  ASSERT_TRUE(listsInThePager(terminal, "1000"));
   terminal.type("\x1a");  // Ctrl-Z
   ASSERT_TRUE(terminal.shows("Stopped"));
   terminal.type("\n");  // the shell's fg
@@ -1011,17 +1018,11 @@ TEST(TerminalTest, AWholeSessionReadsAsThroughAPipe) {
 // Ctrl-\\ in less kills the shell that ran it, not less; the program then
 // ends what is left of the pager before it takes the terminal back.
 TEST(TerminalTest, NoPagerIsLeftWhenItsShellDies) {
-  const char* const path = std::getenv("PATH");
-  if (!onPath("less", path != nullptr ? path : "")) GTEST_SKIP() << "less is not installed";
+  if (!lessIsInstalled()) GTEST_SKIP() << "less is not installed";
   TempDir dir;
   writePages(dir, 1000);
-  TerminalOptions options;
-  options.rows = 24;
-  options.pager = "less";
-  Terminal terminal(dir.path(), {}, options);
-  ASSERT_TRUE(terminal.opensMenuWith("1000"));
-  terminal.type("p\n");
-  ASSERT_TRUE(terminal.shows("u20"));
+  Terminal terminal(dir.path(), {}, pagedIn("less"));
+  ASSERT_TRUE(listsInThePager(terminal, "1000"));
   terminal.type("\x1c");  // Ctrl-\\ goes to the pager's group
   ASSERT_TRUE(terminal.shows(MENU));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
