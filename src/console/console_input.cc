@@ -41,11 +41,16 @@ std::size_t skipHighBytes(const char* bytes, std::size_t at, std::size_t size) {
   return at;
 }
 
-// Returns the first of bytes[at, size) that is white space, or size.
-std::size_t wordEnd(const char* bytes, std::size_t at, std::size_t size) {
-  at = skipHighBytes(bytes, at, size);
+// Returns the first of bytes[at, size) that is white space, or size,
+// looking at each byte.
+std::size_t wordEndByBytes(const char* bytes, std::size_t at, std::size_t size) {
   while (at < size && !isWhiteSpace(static_cast<unsigned char>(bytes[at]))) ++at;
   return at;
+}
+
+// Returns the first of bytes[at, size) that is white space, or size.
+std::size_t wordEnd(const char* bytes, std::size_t at, std::size_t size) {
+  return wordEndByBytes(bytes, skipHighBytes(bytes, at, size), size);
 }
 
 // Returns the first of bytes[at, size) that is not white space, or size.
@@ -116,7 +121,7 @@ std::optional<ConsoleInput::BufferedCommand> ConsoleInput::peekBufferedCommand(
   // A word that reaches `limit` is too long or may go on past the buffer.
   const std::size_t limit = word + std::min(size_ - word, longest_word + 1);
   const std::size_t high = skipHighBytes(bytes, word, limit);
-  const std::size_t end = wordEnd(bytes, high, limit);
+  const std::size_t end = wordEndByBytes(bytes, high, limit);
   if (end == limit) return std::nullopt;
   return BufferedCommand{static_cast<unsigned char>(bytes[command]),
                          std::string_view(bytes + word, end - word), end - next_, high == end};
