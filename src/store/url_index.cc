@@ -11,9 +11,8 @@ std::size_t UrlIndex::cellOf(std::string_view url, Hash hash) const {
 }
 
 std::uint32_t UrlIndex::find(std::string_view url, Hash hash) const {
-  if (cells_.empty()) return NO_SLOT;
-  const Cell& cell = cells_[cellOf(url, hash)];
-  return cell.key == EMPTY_KEY ? NO_SLOT : slotOf(cell);
+  // The home cell is where every search may start.
+  return cells_.empty() ? NO_SLOT : finishSearch(url, hash, hash & (cells_.size() - 1));
 }
 
 std::uint32_t UrlIndex::set(std::string_view url, Hash hash, std::uint32_t slot,

@@ -88,8 +88,10 @@ class UrlIndex {
   void startSearches(const std::string_view* urls, const Hash* hashes, std::size_t count,
                      std::size_t* cells) const;
 
-  // find() for the search that startSearches() started at `cell`.
-  // REQUIRES: hash == hashOf(url), and the index has not changed since
+  // find() for a search that goes on from `cell`: the cell startSearches()
+  // stored, with no change to the index since, or the home cell of `hash`.
+  // REQUIRES: hash == hashOf(url), and no cell of the probe before `cell`
+  // holds `url`
   std::uint32_t finishSearch(std::string_view url, Hash hash, std::size_t cell) const {
     if (cells_.empty()) return NO_SLOT;
     cell = probeFrom(cell, [&](const Cell& candidate) { return holds(candidate, url, hash); });
