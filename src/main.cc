@@ -11,7 +11,7 @@
 #include "console/messages.h"
 #include "console/session.h"
 #include "console/visible_text.h"
-#include "posix/retry.h"
+#include "posix/discard.h"
 #include "store/page_file.h"
 #include "store/web_page_list.h"
 #include "terminal/terminal.h"

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "posix/discard.h"
 #include "posix/retry.h"
 
 namespace webpages {

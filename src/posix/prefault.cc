@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "posix/retry.h"
+#include "posix/discard.h"
 
 namespace webpages {
 

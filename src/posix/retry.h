@@ -1,4 +1,4 @@
-// Calls that a signal may interrupt, and results dropped on purpose.
+// Calls that a signal may interrupt.
 #ifndef WEBPAGES_POSIX_RETRY_H_
 #define WEBPAGES_POSIX_RETRY_H_
 
@@ -16,13 +16,6 @@ auto retryOnInterrupt(Call call) {
     if (result >= 0 || errno != EINTR) return result;
   }
 }
-
-// Drops the result of a call whose failure the caller can do nothing
-// about, such as a write in a signal handler, or a flag drained before
-// it matters; the name says it is on purpose, where the compiler would
-// warn.
-template <typename Result>
-constexpr void discard(Result&& /*result*/) noexcept {}
 
 }  // namespace webpages
 

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "posix/retry.h"
+#include "posix/discard.h"
 #include "terminal/completion.h"
 #include "terminal/window_size.h"
 

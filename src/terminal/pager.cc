@@ -14,6 +14,7 @@
 #include <new>
 #include <utility>
 
+#include "posix/discard.h"
 #include "posix/foreground.h"
 #include "posix/retry.h"
 #include "posix/signal_disposition.h"

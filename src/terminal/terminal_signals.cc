@@ -8,8 +8,8 @@
 #include <iterator>
 #include <type_traits>
 
+#include "posix/discard.h"
 #include "posix/foreground.h"
-#include "posix/retry.h"
 
 namespace webpages {
 
