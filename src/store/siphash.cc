@@ -4,6 +4,8 @@
 #include <sys/random.h>
 #include <unistd.h>
 
+#include <cassert>
+
 #include "posix/retry.h"
 #include "posix/unique_fd.h"
 
@@ -11,34 +13,41 @@ namespace webpages {
 
 namespace {
 
-long kernelRandom(void* bytes, std::size_t size) { return getrandom(bytes, size, 0); }
+long getrandomOnce(void* bytes, std::size_t size) { return getrandom(bytes, size, 0); }
 
 }  // namespace
 
-SipKey randomSipKey() { return sipKeyFrom(&kernelRandom, "/dev/urandom"); }
+bool fillRandom(void* bytes, std::size_t size) {
+  return fillRandomFrom(&getrandomOnce, "/dev/urandom", bytes, size);
+}
 
-SipKey sipKeyFrom(RandomSource random, const char* fallback) {
-  unsigned char bytes[16] = {};
+bool fillRandomFrom(RandomSource random, const char* fallback, void* bytes, std::size_t size) {
+  assert(bytes != nullptr);
+  unsigned char* const out = static_cast<unsigned char*>(bytes);
   std::size_t got = 0;
-  while (got < sizeof bytes) {
-    const long n = retryOnInterrupt([&] { return random(bytes + got, sizeof bytes - got); });
+  while (got < size) {
+    const long n = retryOnInterrupt([&] { return random(out + got, size - got); });
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);
   }
-  if (got < sizeof bytes) {
+  if (got < size) {
     got = 0;
     const UniqueFd device(open(fallback, O_RDONLY | O_CLOEXEC));
-    while (device && got < sizeof bytes) {
-      const ssize_t n =
-          retryOnInterrupt([&] { return read(device.get(), bytes + got, sizeof bytes - got); });
+    while (device && got < size) {
+      const ssize_t n = retryOnInterrupt([&] { return read(device.get(), out + got, size - got); });
       if (n <= 0) break;
       got += static_cast<std::size_t>(n);
     }
   }
-  // Any key is correct; this one is only not secret.
-  if (got < sizeof bytes) return SipKey{0, 0};
-  return SipKey{siphash_internal::littleEndian(reinterpret_cast<const char*>(bytes), 8),
-                siphash_internal::littleEndian(reinterpret_cast<const char*>(bytes) + 8, 8)};
+  return got == size;
+}
+
+SipKey randomSipKey() {
+  char bytes[16] = {};
+  // Any key is correct; the fixed one is only not secret.
+  if (!fillRandom(bytes, sizeof bytes)) return SipKey{0, 0};
+  return SipKey{siphash_internal::littleEndian(bytes, 8),
+                siphash_internal::littleEndian(bytes + 8, 8)};
 }
 
 }  // namespace webpages

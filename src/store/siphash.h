@@ -16,21 +16,26 @@ struct SipKey {
   std::uint64_t k1;
 };
 
-// A key from the kernel's random source (getrandom(2), else /dev/urandom),
-// or a fixed key when neither gives one. Nothing the program writes depends
-// on the key, so a fixed one costs only the defence against chosen
-// collisions.
+// A key from the kernel's random source (fillRandom()), or a fixed key
+// when it gives none. Nothing the program writes depends on the key, so a
+// fixed one costs only the defence against chosen collisions.
 SipKey randomSipKey();
 
 // What a call of getrandom(2) gives: it fills up to `size` bytes at
 // `bytes`, returns how many, or -1 and sets errno.
 using RandomSource = long (*)(void* bytes, std::size_t size);
 
-// randomSipKey() from `random` and, when it fails (ENOSYS on an old
-// kernel, a seccomp filter), from the device at `fallback`; the fixed key
-// when neither gives 16 bytes. randomSipKey() is this with getrandom(2)
-// and /dev/urandom.
-SipKey sipKeyFrom(RandomSource random, const char* fallback);
+// Fills the `size` bytes at `bytes` from the kernel's random source:
+// getrandom(2), else /dev/urandom. Returns whether all `size` bytes were
+// filled; when it returns false, they hold nothing to rely on.
+// REQUIRES: `bytes` is not null.
+bool fillRandom(void* bytes, std::size_t size);
+
+// fillRandom() from `random` and, when it fails before the end (ENOSYS on
+// an old kernel, a seccomp filter), all `size` bytes anew from the device
+// at `fallback`. fillRandom() is this with getrandom(2) and /dev/urandom.
+// REQUIRES: `bytes` is not null.
+bool fillRandomFrom(RandomSource random, const char* fallback, void* bytes, std::size_t size);
 
 namespace siphash_internal {
 

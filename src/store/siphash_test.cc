@@ -7,8 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "program_runner.h"
-
 namespace webpages {
 namespace {
 
@@ -113,23 +111,39 @@ long threeAtATime(void* bytes, std::size_t size) {
   return static_cast<long>(given);
 }
 
-// Where getrandom(2) fails, the key comes from the device instead, read
-// to the end of the 16 bytes; where both fail, it is the fixed key.
-TEST(SipHashTest, KeysComeFromWhatSourceAnswers) {
-  const testing::TempDir dir;
-  std::string bytes;
-  for (int i = 0; i < 32; ++i) bytes.push_back(static_cast<char>(i + 1));
-  dir.write("device", bytes);
-  const std::string path = dir.path() + "/device";
-  const SipKey from_device = sipKeyFrom(&noGetrandom, path.c_str());
-  EXPECT_EQ(from_device.k0, siphash_internal::littleEndian(bytes.data(), 8));
-  EXPECT_EQ(from_device.k1, siphash_internal::littleEndian(bytes.data() + 8, 8));
-  const SipKey from_random = sipKeyFrom(&threeAtATime, "/nonexistent");
-  EXPECT_EQ(from_random.k0, 0x1111111111111111U);
-  EXPECT_EQ(from_random.k1, 0x1111111111111111U);
-  const SipKey fixed = sipKeyFrom(&noGetrandom, "/nonexistent");
-  EXPECT_EQ(fixed.k0, 0U);
-  EXPECT_EQ(fixed.k1, 0U);
+// Three bytes when asked for all 16, then a failure when asked for the rest.
+long threeThenFails(void* bytes, std::size_t size) {
+  if (size < 16) {
+    errno = EIO;
+    return -1;
+  }
+  std::memset(bytes, 0x11, 3);
+  return 3;
+}
+
+// A source that gives fewer bytes than asked is asked again; where it
+// fails, every byte comes from the device instead (/dev/zero here); where
+// both fail, the answer says so.
+TEST(RandomBytesTest, BytesComeFromWhatSourceAnswers) {
+  const struct {
+    const char* name;
+    RandomSource random;
+    const char* fallback;
+    bool filled;
+    unsigned char byte;  // what every byte holds when filled
+  } cases[] = {
+      {"the source, three bytes at a time", &threeAtATime, "/nonexistent", true, 0x11},
+      {"the device, when the source fails", &noGetrandom, "/dev/zero", true, 0x00},
+      {"the device, when the source stops short", &threeThenFails, "/dev/zero", true, 0x00},
+      {"neither", &noGetrandom, "/nonexistent", false, 0},
+  };
+  for (const auto& c : cases) {
+    unsigned char bytes[16];
+    std::memset(bytes, 0xAA, sizeof bytes);
+    ASSERT_EQ(fillRandomFrom(c.random, c.fallback, bytes, sizeof bytes), c.filled) << c.name;
+    if (!c.filled) continue;
+    for (const unsigned char b : bytes) EXPECT_EQ(b, c.byte) << c.name;
+  }
 }
 
 }  // namespace
