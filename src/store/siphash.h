@@ -21,22 +21,6 @@ struct SipKey {
 // fixed one costs only the defence against chosen collisions.
 SipKey randomSipKey();
 
-// What a call of getrandom(2) gives: it fills up to `size` bytes at
-// `bytes`, returns how many, or -1 and sets errno.
-using RandomSource = long (*)(void* bytes, std::size_t size);
-
-// Fills the `size` bytes at `bytes` from the kernel's random source:
-// getrandom(2), else /dev/urandom. Returns whether all `size` bytes were
-// filled; when it returns false, they hold nothing to rely on.
-// REQUIRES: `bytes` is not null.
-bool fillRandom(void* bytes, std::size_t size);
-
-// fillRandom() from `random` and, when it fails before the end (ENOSYS on
-// an old kernel, a seccomp filter), all `size` bytes anew from the device
-// at `fallback`. fillRandom() is this with getrandom(2) and /dev/urandom.
-// REQUIRES: `bytes` is not null.
-bool fillRandomFrom(RandomSource random, const char* fallback, void* bytes, std::size_t size);
-
 namespace siphash_internal {
 
 inline std::uint64_t rotate(std::uint64_t x, int bits) { return (x << bits) | (x >> (64 - bits)); }
