@@ -49,10 +49,4 @@ SessionResult runSessionOn(const std::string& input, const std::string& page_fil
   return result;
 }
 
-std::vector<std::string> urlsOf(const WebPageList& list) {
-  std::vector<std::string> urls;
-  list.forEach([&urls](const WebPage& page) { urls.emplace_back(page.url()); });
-  return urls;
-}
-
 }  // namespace webpages::testing

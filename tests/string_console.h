@@ -17,6 +17,7 @@
 #include "console/input_source.h"
 #include "console/output_sink.h"
 #include "store/web_page_list.h"
+#include "store_helpers.h"
 
 namespace webpages::testing {
 
@@ -47,12 +48,6 @@ std::string listing(const std::vector<std::string>& urls);
 // A menu pass: the prompt, then for commands that take a URL the URL prompt,
 // then the line end.
 std::string pass(bool takes_url);
-
-// Collects what is written, for WebPage::print.
-struct StringWriter {
-  std::string text;
-  void write(std::string_view s) { text.append(s); }
-};
 
 // Gives `text` `chunk` bytes at a time, as a pipe gives what has been
 // written into it so far: a reader that has taken a chunk has to wait for
@@ -147,9 +142,6 @@ SessionResult runSessionOn(const std::string& input, const std::string& page_fil
 // returns what it wrote.
 std::string runMenuOn(const std::string& input, WebPageList& list,
                       std::size_t chunk = ChunkedStringBuf::WHOLE);
-
-// The URLs that `list` holds, in order.
-std::vector<std::string> urlsOf(const WebPageList& list);
 
 }  // namespace webpages::testing
 
