@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "program_runner.h"
-#include "string_console.h"
+#include "store_helpers.h"
 
 namespace webpages {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "string_console.h"
+#include "store_helpers.h"
 
 namespace webpages {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "string_console.h"
+#include "store_helpers.h"
 
 namespace webpages {
 namespace {
