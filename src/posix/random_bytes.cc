@@ -23,7 +23,7 @@ bool fillRandom(void* bytes, std::size_t size) {
 
 bool fillRandomFrom(RandomSource random, const char* fallback, void* bytes, std::size_t size) {
   assert(bytes != nullptr);
-  unsigned char* const out = static_cast<unsigned char*>(bytes);
+  auto* const out = static_cast<unsigned char*>(bytes);
   std::size_t got = 0;
   while (got < size) {
     const long n = retryOnInterrupt([&] { return random(out + got, size - got); });
