@@ -284,7 +284,7 @@ TEST(MenuTest, OffersTheListingToAPager) {
     for (const std::string& url : c.urls) list.insert(url);
     std::optional<bool> taller;
     std::string paged;
-    TerminalDisplay terminal{Charset::SINGLE_BYTE,
+    TerminalDisplay terminal{Charset::OTHER,
                              [&](const Listing& listing) {
                                taller = listing.taller(c.columns, c.rows);
                                StringSink text;
