@@ -150,7 +150,9 @@ TEST(VisibleFormTest, TypedTextIsDrawnVisibly) {
     // Ctrl-R: what is searched for, and the line found, where readline
     // may mark the match.
     terminal.type(CTRL_R + c.typed);
-    if (c.searched) ASSERT_TRUE(terminal.shows(c.shown + "': m http://x"));
+    if (c.searched) {
+      ASSERT_TRUE(terminal.shows(c.shown + "': m http://x"));
+    }
     ASSERT_TRUE(terminal.shows(c.shown));
     terminal.type(CTRL_G);
     // Tab's list, with the typed text before the word.
