@@ -120,9 +120,11 @@ TEST(VisibleFormTest, TypedTextIsDrawnVisibly) {
     bool searched;  // Ctrl-R searches for it; a byte that is no character
                     // ends the search, and goes in the line
   } cases[] = {
+      // NOLINTBEGIN(misc-misleading-bidirectional): U+202E is one of the cases
       {"U+009B", "\xc2\x9b", R"(\302\233)", true},
       {"a lone 0x9B", "\x9b", R"(\233)", false},
       {"U+202E", "\u202e", R"(\342\200\256)", true},
+      // NOLINTEND(misc-misleading-bidirectional)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
