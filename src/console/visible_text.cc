@@ -209,16 +209,6 @@ void appendVisible(std::string& out, std::string_view text, Charset charset, Spa
   }
 }
 
-std::size_t visibleColumns(std::string_view text, Charset charset) {
-  std::size_t columns = 0;
-  for (std::size_t at = 0; at < text.size();) {
-    const Piece piece = pieceAt(text, at, charset, Span::WHOLE);
-    columns += text[at] == '\\' ? 2 : static_cast<std::size_t>(piece.columns);
-    at += piece.length;
-  }
-  return columns;
-}
-
 std::size_t visibleRows(std::string_view text, Charset charset, std::size_t width) {
   assert(width > 0);
   std::size_t rows = 1;

@@ -68,10 +68,6 @@ bool showsAsIs(std::string_view text, Charset charset, Span span = Span::WHOLE);
 void appendVisible(std::string& out, std::string_view text, Charset charset,
                    Span span = Span::WHOLE);
 
-// The columns that appendVisible()'s form of `text` takes on a terminal,
-// as columnsOf() counts them; each \ooo takes four.
-std::size_t visibleColumns(std::string_view text, Charset charset);
-
 // The rows that appendVisible()'s form of `text` takes on a terminal
 // `width` columns wide, wrapped as a terminal wraps: a character that does
 // not fit in what is left of a row, such as a wide one in the last column,

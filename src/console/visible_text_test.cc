@@ -139,12 +139,9 @@ TEST(VisibleTextTest, CountsColumnsAsATerminalShowsThem) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(columnsOf(c.text, c.charset), c.columns) << c.text;
-    EXPECT_EQ(visibleColumns(c.text, c.charset), c.visible) << c.text;
-    if (c.charset == Charset::UTF8) {
-      std::string shown;
-      appendVisible(shown, c.text, c.charset);
-      EXPECT_EQ(columnsOf(shown, c.charset), c.visible) << c.text;
-    }
+    std::string shown;
+    appendVisible(shown, c.text, c.charset);
+    EXPECT_EQ(columnsOf(shown, c.charset), c.visible) << c.text;
   }
 }
 
