@@ -84,9 +84,10 @@ bool listingTaller(const WebPageList& list, Charset charset, std::size_t columns
                    std::size_t rows) {
   // The line end after the command, the listing's start, the blank line
   // and the total after the pages, and the prompt with its blank line.
-  std::size_t taken = 1 + 2 + 2 + 1 + visibleRows(MENU_PROMPT.substr(1), charset, columns);
+  std::size_t taken =
+      1 + 2 + 2 + 1 + visibleRows(MENU_PROMPT.substr(1), charset, Span::PART, columns);
   list.forEach([&](const WebPage& page) {
-    if (taken <= rows) taken += visibleRows(page.url(), charset, columns);
+    if (taken <= rows) taken += visibleRows(page.url(), charset, Span::WHOLE, columns);
   });
   return taken > rows;
 }

@@ -209,7 +209,7 @@ void appendVisible(std::string& out, std::string_view text, Charset charset, Spa
   }
 }
 
-std::size_t visibleRows(std::string_view text, Charset charset, std::size_t width) {
+std::size_t visibleRows(std::string_view text, Charset charset, Span span, std::size_t width) {
   assert(width > 0);
   std::size_t rows = 1;
   std::size_t column = 0;
@@ -223,14 +223,14 @@ std::size_t visibleRows(std::string_view text, Charset charset, std::size_t widt
       column += each;
     }
   };
-  if (plainAscii(text, Span::WHOLE)) {
+  if (plainAscii(text, span)) {
     const std::size_t backslashes =
         static_cast<std::size_t>(std::count(text.begin(), text.end(), '\\'));
     const std::size_t columns = text.size() + backslashes;
     return columns == 0 ? 1 : (columns + width - 1) / width;
   }
   for (std::size_t at = 0; at < text.size();) {
-    const Piece piece = pieceAt(text, at, charset, Span::WHOLE);
+    const Piece piece = pieceAt(text, at, charset, span);
     if (text[at] == '\\') {
       put(2, 1);
     } else if (piece.escaped) {

@@ -73,7 +73,7 @@ void appendVisible(std::string& out, std::string_view text, Charset charset,
 // not fit in what is left of a row, such as a wide one in the last column,
 // starts the next row. An empty text takes one row.
 // REQUIRES: width > 0
-std::size_t visibleRows(std::string_view text, Charset charset, std::size_t width);
+std::size_t visibleRows(std::string_view text, Charset charset, Span span, std::size_t width);
 
 // The offset in appendVisible()'s form of `text` (Span::PART) of the
 // character that holds byte `offset` of `text`, or of the end when

@@ -171,10 +171,14 @@ TEST(VisibleTextTest, CountsRowsAsATerminalWraps) {
       {"wide at every edge", "a" + repeated(wide, 9) + "bb", 5, 5},  // 22 columns, 5 rows
       {"an escaped byte wraps its digits", "abcdefgh\x1b", 10, 2},
       {"zero width", "a\xcc\x81" + repeated("b", 9), 10, 1},
+      {"blanks at the ends", " abcdefgh ", 10, 2},  // \040abcdefgh\040
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(visibleRows(c.text, Charset::UTF8, c.width), c.rows) << c.name;
+    EXPECT_EQ(visibleRows(c.text, Charset::UTF8, Span::WHOLE, c.width), c.rows) << c.name;
   }
+  // Inside a line, as the menu prompt that follows a listing, blanks at the
+  // ends show as they are.
+  EXPECT_EQ(visibleRows(" abcdefgh ", Charset::UTF8, Span::PART, 10), 1u);
 }
 
 // The charset of a locale other than UTF-8 is read by the C library, a
