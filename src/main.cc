@@ -52,10 +52,16 @@ int main(int argc, char** argv) {
   webpages::ConsoleOutput out(terminal.output());
   webpages::ConsoleInput in(terminal.input(), out);
   const std::string& path = command_line.page_file;
-  const auto seed = [&list, &path, charset](std::int32_t count) {
-    const auto failure = webpages::load(list, count, path.c_str());
+  const bool explain = webpages::Terminal::explains();
+  const auto seed = [&list, &path, charset, explain](std::int32_t count) {
+    bool created = false;
+    const auto failure = webpages::load(list, count, path.c_str(), &created);
     if (failure) webpages::reportLoadFailure(std::cerr, *failure, path, charset);
+    // The page file read when none is named is made without a word.
+    if (created && explain && path != webpages::PAGE_FILE_NAME) {
+      webpages::reportCreated(std::cerr, path, charset);
+    }
     return !failure;
   };
-  return webpages::runSession(in, out, list, seed, std::cerr, terminal.display());
+  return webpages::runSession(in, out, list, seed, std::cerr, terminal.display(), explain);
 }

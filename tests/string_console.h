@@ -38,6 +38,10 @@ inline const std::string NO_MEMORY = "\n Sorry, there is no memory left for this
 inline const std::string HOW_TO_LEAVE = "\n To leave, type q or press Ctrl-D.\n";
 inline const std::string COUNT_PROMPT =
     "\n How many web pages do you want to initialize?  (max:  100000 )  ";
+// Standard error at a terminal, after an answer to the count prompt that
+// is not taken.
+inline const std::string COUNT_WANTED =
+    "webpages: the number of pages must be a whole number from 1 to 100000\n";
 
 // What w answers for a page found at `position`.
 std::string positionAnswer(std::int32_t position);

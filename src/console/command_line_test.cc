@@ -14,7 +14,7 @@ CommandLine parse(std::vector<std::string> args) {
   argv.reserve(args.size() + 1);
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  return parseCommandLine(static_cast<int>(args.size()), argv.data(), Charset::SINGLE_BYTE);
+  return parseCommandLine(static_cast<int>(args.size()), argv.data(), Charset::OTHER);
 }
 
 TEST(CommandLineTest, ReadsTheOptions) {

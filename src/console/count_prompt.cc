@@ -1,12 +1,14 @@
 #include "console/count_prompt.h"
 
 #include "console/menu.h"
+#include "console/messages.h"
 #include "console/whole_number.h"
 #include "store/limits.h"
 
 namespace webpages {
 
-std::optional<std::int32_t> promptPageCount(ConsoleInput& in, ConsoleOutput& out) {
+std::optional<std::int32_t> promptPageCount(ConsoleInput& in, ConsoleOutput& out,
+                                            std::ostream* reasons) {
   while (!out.failed()) {
     out.write("\n How many web pages do you want to initialize?  (max:  ");
     out.writeNumber(MAX_PAGES);
@@ -27,6 +29,11 @@ std::optional<std::int32_t> promptPageCount(ConsoleInput& in, ConsoleOutput& out
       case WholeNumber::Kind::END:
         writeEndOfInput(in, out);
         return std::nullopt;
+    }
+    if (reasons != nullptr) {
+      // After what was written so far, before the prompt comes again.
+      out.flush();
+      reportCountWanted(*reasons, MAX_PAGES);
     }
   }
   return std::nullopt;

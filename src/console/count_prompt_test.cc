@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "string_console.h"
@@ -51,6 +52,17 @@ TEST(CountPromptTest, AsksUntilACountFromOneToTheMaximum) {
     EXPECT_EQ(promptPageCount(console.in(), console.out()), c.count) << c.input;
     EXPECT_EQ(console.written(), c.output) << c.input;
     EXPECT_EQ(console.unread(), c.unread) << c.input;
+    // Given a stream for them, each answer not taken gets its reason there:
+    // one for each prompt after the first.
+    testing::StringConsole again(c.input);
+    std::ostringstream reasons;
+    EXPECT_EQ(promptPageCount(again.in(), again.out(), &reasons), c.count) << c.input;
+    EXPECT_EQ(again.written(), c.output) << c.input;
+    std::string wanted;
+    for (std::size_t i = COUNT_PROMPT.size(); i < c.output.size() - 1; i += COUNT_PROMPT.size()) {
+      wanted += testing::COUNT_WANTED;
+    }
+    EXPECT_EQ(reasons.str(), wanted) << c.input;
   }
 }
 

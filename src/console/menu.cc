@@ -78,20 +78,16 @@ bool writeListing(const WebPageList& list, ConsoleOutput& out,
   return true;
 }
 
-// The rows that `columns` wide `text` takes.
-std::size_t rowsOf(std::size_t text_columns, std::size_t columns) {
-  return text_columns == 0 ? 1 : (text_columns + columns - 1) / columns;
-}
-
 // Whether the listing and what follows it up to the next prompt take more
 // than `rows` rows.
 bool listingTaller(const WebPageList& list, Charset charset, std::size_t columns,
                    std::size_t rows) {
   // The line end after the command, the listing's start, the blank line
   // and the total after the pages, and the prompt with its blank line.
-  std::size_t taken = 1 + 2 + 2 + 1 + rowsOf(columnsOf(MENU_PROMPT.substr(1), charset), columns);
+  std::size_t taken =
+      1 + 2 + 2 + 1 + visibleRows(MENU_PROMPT.substr(1), charset, Span::PART, columns);
   list.forEach([&](const WebPage& page) {
-    if (taken <= rows) taken += rowsOf(visibleColumns(page.url(), charset), columns);
+    if (taken <= rows) taken += visibleRows(page.url(), charset, Span::WHOLE, columns);
   });
   return taken > rows;
 }

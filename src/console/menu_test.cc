@@ -270,6 +270,7 @@ TEST(MenuTest, OffersTheListingToAPager) {
       {{}, 200, 6, true},
       {{}, 80, 7, true},
       {{}, 80, 8, false},
+      {{}, 96, 7, false},  // the prompt's blanks at its ends take a column each
       {{"a", "b"}, 200, 9, false},
       {{"a", "b"}, 200, 8, true},
       {{std::string(81, 'x')}, 80, 9, true},  // wraps onto a second row
@@ -284,7 +285,7 @@ TEST(MenuTest, OffersTheListingToAPager) {
     for (const std::string& url : c.urls) list.insert(url);
     std::optional<bool> taller;
     std::string paged;
-    TerminalDisplay terminal{Charset::SINGLE_BYTE,
+    TerminalDisplay terminal{Charset::OTHER,
                              [&](const Listing& listing) {
                                taller = listing.taller(c.columns, c.rows);
                                StringSink text;

@@ -28,4 +28,12 @@ void reportLoadFailure(std::ostream& err, const LoadFailure& failure, std::strin
   reportError(err, verb + quoted(path, charset), failure.error);
 }
 
+void reportCountWanted(std::ostream& err, std::int32_t most) {
+  err << PROGRAM_NAME << ": the number of pages must be a whole number from 1 to " << most << '\n';
+}
+
+void reportCreated(std::ostream& err, std::string_view path, Charset charset) {
+  reportError(err, "created the empty page file " + quoted(path, charset));
+}
+
 }  // namespace webpages

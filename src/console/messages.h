@@ -3,6 +3,7 @@
 #ifndef WEBPAGES_CONSOLE_MESSAGES_H_
 #define WEBPAGES_CONSOLE_MESSAGES_H_
 
+#include <cstdint>
 #include <iosfwd>
 #include <string_view>
 
@@ -30,6 +31,15 @@ void reportUsageError(std::ostream& err, std::string_view message);
 // "webpages: cannot read 'URLs': Permission denied".
 void reportLoadFailure(std::ostream& err, const LoadFailure& failure, std::string_view path,
                        Charset charset);
+
+// Says what the count prompt wants, after an answer it did not take:
+// "webpages: the number of pages must be a whole number from 1 to 100000".
+void reportCountWanted(std::ostream& err, std::int32_t most);
+
+// Says that the page file `path` did not exist and has been created, empty,
+// naming it quoted() for `charset`:
+// "webpages: created the empty page file 'mistyped.txt'".
+void reportCreated(std::ostream& err, std::string_view path, Charset charset);
 
 }  // namespace webpages
 

@@ -7,8 +7,8 @@
 namespace webpages {
 
 int runSession(ConsoleInput& in, ConsoleOutput& out, WebPageList& list, const Seed& seed,
-               std::ostream& err, const std::optional<TerminalDisplay>& terminal) {
-  const std::optional<std::int32_t> count = promptPageCount(in, out);
+               std::ostream& err, const std::optional<TerminalDisplay>& terminal, bool explain) {
+  const std::optional<std::int32_t> count = promptPageCount(in, out, explain ? &err : nullptr);
   bool seeded = true;
   if (count && !out.failed()) {
     seeded = seed(*count);

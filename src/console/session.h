@@ -24,9 +24,12 @@ using Seed = std::function<bool(std::int32_t count)>;
 // or "webpages: read error: " and the reason to `err`; else, after q or at
 // the end of input, 1 if `seed` reported an error and 0 if not. Once `out`
 // has failed, nothing more is read and `seed` is not called. `terminal` is
-// as runMenu() takes it.
+// as runMenu() takes it. With `explain`, for a person who reads `err` at a
+// terminal, the count prompt says there what it wants after an answer it
+// did not take.
 int runSession(ConsoleInput& in, ConsoleOutput& out, WebPageList& list, const Seed& seed,
-               std::ostream& err, const std::optional<TerminalDisplay>& terminal = std::nullopt);
+               std::ostream& err, const std::optional<TerminalDisplay>& terminal = std::nullopt,
+               bool explain = false);
 
 }  // namespace webpages
 

@@ -2,8 +2,13 @@
 
 #include <langinfo.h>
 
+#include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <cwchar>
+#include <cwctype>
+
+#include "console/unicode_table.h"
 
 namespace webpages {
 
@@ -13,7 +18,8 @@ namespace {
 struct Piece {
   std::size_t length;  // its bytes
   bool escaped;        // shown as \ooo, byte by byte
-  int columns;         // on a terminal, when shown as it is
+  int columns;         // on a terminal, in the visible form
+  int raw_columns;     // on a terminal, as it is
 };
 
 // A UTF-8 character of a text.
@@ -36,11 +42,14 @@ Utf8Char utf8At(std::string_view text, std::size_t at) {
   return {static_cast<std::size_t>(length), code};
 }
 
-// The characters that a terminal may draw as nothing, or that reorder the
-// text around them.
-bool hidesOrReorders(char32_t code) {
-  return (code >= 0x200B && code <= 0x200F) || (code >= 0x2028 && code <= 0x202E) ||
-         (code >= 0x2066 && code <= 0x2069) || code == 0xFEFF;
+// The kind of `code` in the table of code points.
+CodeKind kindOf(char32_t code) {
+  const CodeRange* const end = CODE_RANGES + CODE_RANGE_COUNT;
+  const CodeRange* const range = std::upper_bound(
+      CODE_RANGES, end, code, [](char32_t c, const CodeRange& r) { return c < r.first; });
+  if (range == CODE_RANGES) return CodeKind::NONE;
+  const CodeRange& found = range[-1];
+  return code <= found.last ? found.kind : CodeKind::NONE;
 }
 
 bool isControl(char32_t code) { return code < 0x20 || (code >= 0x7F && code <= 0x9F); }
@@ -52,31 +61,73 @@ int widthOf(char32_t code) {
   return width < 0 ? 1 : width;
 }
 
-Piece pieceAt(std::string_view text, std::size_t at, Charset charset) {
-  const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data()) + at;
-  // A blank at either end would not be seen.
-  if (bytes[0] == ' ' && (at == 0 || at + 1 == text.size())) return {1, true, 4};
-  if (charset == Charset::SINGLE_BYTE || bytes[0] < 0x80) {
-    const bool escaped = isControl(bytes[0]);
-    return {1, escaped, escaped ? 4 : 1};
+// Whether a character of kind `kind`, from `at` to `end` of a text of
+// `size` bytes standing as `span`, shows as \ooo.
+bool escapedAt(CodeKind kind, std::size_t at, std::size_t end, std::size_t size, Span span) {
+  switch (kind) {
+    case CodeKind::NONE:
+      return false;
+    case CodeKind::ALWAYS:
+      return true;
+    case CodeKind::BLANK:
+      return span == Span::WHOLE && (at == 0 || end == size);
+    case CodeKind::MARK:
+      return span == Span::WHOLE && at == 0;
   }
-  const Utf8Char character = utf8At(text, at);
-  if (character.length == 0) return {1, true, 4};
-  const bool escaped = isControl(character.code) || hidesOrReorders(character.code);
-  return {character.length, escaped,
-          escaped ? 4 * static_cast<int>(character.length) : widthOf(character.code)};
+  return true;
+}
+
+// The character of the locale's charset that starts at text[at], decoded
+// by the C library: its length, 0 when the bytes there form none.
+std::size_t localeCharAt(std::string_view text, std::size_t at, wchar_t& code) {
+  std::mbstate_t state{};
+  const std::size_t length = std::mbrtowc(&code, text.data() + at, text.size() - at, &state);
+  // A NUL is a character of one byte, and (size_t)-1 and -2 say that the
+  // bytes form none.
+  if (length == 0) return 1;
+  return length > text.size() - at ? 0 : length;
+}
+
+Piece pieceAt(std::string_view text, std::size_t at, Charset charset, Span span) {
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data()) + at;
+  if (bytes[0] < 0x80) {
+    // A blank at either end would not be seen.
+    const bool escaped = isControl(bytes[0]) || (bytes[0] == ' ' && span == Span::WHOLE &&
+                                                 (at == 0 || at + 1 == text.size()));
+    return {1, escaped, escaped ? 4 : 1, 1};
+  }
+  char32_t code = 0;
+  std::size_t length = 0;
+  bool printable = true;
+  if (charset == Charset::UTF8) {
+    const Utf8Char character = utf8At(text, at);
+    code = character.code;
+    length = character.length;
+    printable = !isControl(code);
+  } else {
+    wchar_t wide = 0;
+    length = localeCharAt(text, at, wide);
+    // glibc's wide characters are Unicode code points in every locale.
+    code = static_cast<char32_t>(wide);
+    printable = std::iswprint(static_cast<wint_t>(wide)) != 0;
+  }
+  if (length == 0) return {1, true, 4, 1};
+  const bool escaped = !printable || escapedAt(kindOf(code), at, at + length, text.size(), span);
+  const int raw_columns = printable ? widthOf(code) : 1;
+  return {length, escaped, escaped ? 4 * static_cast<int>(length) : raw_columns, raw_columns};
 }
 
 // Whether every byte of `text` is printable ASCII, with no blank at either
 // end: most URLs are, and then each byte shows as it is. A loop the
 // compiler can run many bytes at a time, for Tab over 100,000 URLs.
-bool plainAscii(std::string_view text) {
+bool plainAscii(std::string_view text, Span span) {
   unsigned char outside = 0;
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     outside |= static_cast<unsigned char>(byte < 0x20 || byte >= 0x7F);
   }
-  return outside == 0 && (text.empty() || (text.front() != ' ' && text.back() != ' '));
+  return outside == 0 &&
+         (span == Span::PART || text.empty() || (text.front() != ' ' && text.back() != ' '));
 }
 
 void appendOctal(std::string& out, unsigned char c) {
@@ -89,8 +140,7 @@ void appendOctal(std::string& out, unsigned char c) {
 
 Charset localeCharset() {
   const char* const codeset = nl_langinfo(CODESET);
-  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0 ? Charset::UTF8
-                                                                  : Charset::SINGLE_BYTE;
+  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0 ? Charset::UTF8 : Charset::OTHER;
 }
 
 int utf8SequenceLength(int lead) {
@@ -114,40 +164,38 @@ bool utf8Continues(int lead, int index, int byte) {
 }
 
 std::size_t columnsOf(std::string_view text, Charset charset) {
-  if (charset == Charset::SINGLE_BYTE) return text.size();
   std::size_t columns = 0;
   for (std::size_t at = 0; at < text.size();) {
-    const Utf8Char character = utf8At(text, at);
-    const bool counts_one = character.length == 0 || isControl(character.code);
-    columns += counts_one ? 1 : static_cast<std::size_t>(widthOf(character.code));
-    at += character.length == 0 ? 1 : character.length;
+    const Piece piece = pieceAt(text, at, charset, Span::PART);
+    columns += static_cast<std::size_t>(piece.raw_columns);
+    at += piece.length;
   }
   return columns;
 }
 
-bool needsEscape(std::string_view text, Charset charset) {
-  if (plainAscii(text)) return text.find('\\') != std::string_view::npos;
+bool needsEscape(std::string_view text, Charset charset, Span span) {
+  if (plainAscii(text, span)) return text.find('\\') != std::string_view::npos;
   for (std::size_t at = 0; at < text.size();) {
-    const Piece piece = pieceAt(text, at, charset);
+    const Piece piece = pieceAt(text, at, charset, span);
     if (piece.escaped || text[at] == '\\') return true;
     at += piece.length;
   }
   return false;
 }
 
-bool showsAsIs(std::string_view text, Charset charset) {
-  if (plainAscii(text)) return true;
+bool showsAsIs(std::string_view text, Charset charset, Span span) {
+  if (plainAscii(text, span)) return true;
   for (std::size_t at = 0; at < text.size();) {
-    const Piece piece = pieceAt(text, at, charset);
+    const Piece piece = pieceAt(text, at, charset, span);
     if (piece.escaped) return false;
     at += piece.length;
   }
   return true;
 }
 
-void appendVisible(std::string& out, std::string_view text, Charset charset) {
+void appendVisible(std::string& out, std::string_view text, Charset charset, Span span) {
   for (std::size_t at = 0; at < text.size();) {
-    const Piece piece = pieceAt(text, at, charset);
+    const Piece piece = pieceAt(text, at, charset, span);
     if (text[at] == '\\') {
       out.append("\\\\");
     } else if (piece.escaped) {
@@ -161,14 +209,50 @@ void appendVisible(std::string& out, std::string_view text, Charset charset) {
   }
 }
 
-std::size_t visibleColumns(std::string_view text, Charset charset) {
-  std::size_t columns = 0;
+std::size_t visibleRows(std::string_view text, Charset charset, Span span, std::size_t width) {
+  assert(width > 0);
+  std::size_t rows = 1;
+  std::size_t column = 0;
+  // Puts `cells` characters of `each` columns on the rows.
+  const auto put = [&](std::size_t cells, std::size_t each) {
+    for (std::size_t i = 0; i < cells; ++i) {
+      if (column > 0 && column + each > width) {
+        ++rows;
+        column = 0;
+      }
+      column += each;
+    }
+  };
+  if (plainAscii(text, span)) {
+    const std::size_t backslashes =
+        static_cast<std::size_t>(std::count(text.begin(), text.end(), '\\'));
+    const std::size_t columns = text.size() + backslashes;
+    return columns == 0 ? 1 : (columns + width - 1) / width;
+  }
   for (std::size_t at = 0; at < text.size();) {
-    const Piece piece = pieceAt(text, at, charset);
-    columns += text[at] == '\\' ? 2 : static_cast<std::size_t>(piece.columns);
+    const Piece piece = pieceAt(text, at, charset, span);
+    if (text[at] == '\\') {
+      put(2, 1);
+    } else if (piece.escaped) {
+      put(4 * piece.length, 1);
+    } else if (piece.columns > 0) {
+      put(1, static_cast<std::size_t>(piece.columns));
+    }
     at += piece.length;
   }
-  return columns;
+  return rows;
+}
+
+std::size_t visibleOffset(std::string_view text, std::size_t offset, Charset charset) {
+  assert(offset <= text.size());
+  std::size_t shown = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const Piece piece = pieceAt(text, at, charset, Span::PART);
+    if (at + piece.length > offset) break;
+    shown += text[at] == '\\' ? 2 : piece.escaped ? 4 * piece.length : piece.length;
+    at += piece.length;
+  }
+  return shown;
 }
 
 std::string quoted(std::string_view name, Charset charset) {

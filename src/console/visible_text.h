@@ -10,11 +10,20 @@
 
 namespace webpages {
 
-// The character set of the locale, which decides what the C1 controls are
-// and which bytes form characters.
+// The character set of the locale, which decides which bytes form which
+// characters.
 enum class Charset {
-  SINGLE_BYTE,  // each byte is a character; the C1 controls are 0x80 to 0x9F
-  UTF8,         // the C1 controls are the characters U+0080 to U+009F
+  UTF8,   // read by this file's own decoder, whatever the C library knows
+  OTHER,  // read by the C library in the current LC_CTYPE locale (mbrtowc,
+          // iswprint): in the C locale each byte from 0x80 up is none
+};
+
+// Where a text stands, which decides how its first and last characters
+// show.
+enum class Span {
+  WHOLE,  // on its own, as a URL or a name: a blank at either end, and a
+          // combining mark at the start, are shown as \ooo
+  PART,   // inside a longer line that the person is typing
 };
 
 // The character set of the current LC_CTYPE locale.
@@ -29,36 +38,48 @@ int utf8SequenceLength(int lead);
 // surrogates, nothing above U+10FFFF.
 bool utf8Continues(int lead, int index, int byte);
 
-// The columns that `text`, holding no line end, takes on a terminal: one
-// per byte in a single-byte charset; in UTF-8, wcwidth() of each valid
-// character (two for a wide one, one when the locale does not know it) and
-// one for each byte that is not part of a valid character. Control bytes
-// count as one column.
+// The columns that `text`, holding no line end, takes on a terminal as it
+// is: wcwidth() of each character (one when the locale does not know it,
+// and one for a control character), one for each byte that forms none.
 std::size_t columnsOf(std::string_view text, Charset charset);
 
 // Whether `text` holds a byte that appendVisible() would change.
-bool needsEscape(std::string_view text, Charset charset);
+bool needsEscape(std::string_view text, Charset charset, Span span = Span::WHOLE);
 
 // Whether appendVisible() would show `text` with nothing written as \ooo:
 // it may differ from `text` only in its backslashes, which a terminal shows
 // as they are.
-bool showsAsIs(std::string_view text, Charset charset);
+bool showsAsIs(std::string_view text, Charset charset, Span span = Span::WHOLE);
 
 // Appends `text` to `out` in its visible form: each backslash as two, and
 // each byte of these as a backslash and three octal digits:
-//  - a control character (C0, DEL and C1): ESC shows as \033, U+009B in
-//    UTF-8 as \302\233;
-//  - in UTF-8, a byte that is not part of a valid character (a lone \233,
-//    an overlong \300\233), and the format and separator characters that
-//    hide text or reorder it (U+200B to U+200F, U+2028, U+2029, U+202A to
-//    U+202E, U+2066 to U+2069, U+FEFF);
-//  - a blank as the first or the last byte, which would not be seen.
-// So the shown text is visible, one line, and tells its bytes apart.
-void appendVisible(std::string& out, std::string_view text, Charset charset);
+//  - a byte that forms no character of the charset (in UTF-8 a lone \233,
+//    an overlong \300\233; in the C locale each byte from 0x80 up);
+//  - a character that is not printable in the locale (C0, DEL, C1: ESC
+//    shows as \033, U+009B in UTF-8 as \302\233);
+//  - a code point that is unassigned, a noncharacter, a format or separator
+//    character (general category Cc, Cf, Zl, Zp, Cn), or a default
+//    ignorable one, variation selectors included: these hide text, or
+//    reorder it, or make two texts look alike (see unicode_table.h);
+//  - for Span::WHOLE, a blank (the ASCII one or any of category Zs) as the
+//    first or the last character, and a combining mark as the first.
+// Private-use characters show as they are. So the shown text is visible,
+// one line, and tells its bytes apart.
+void appendVisible(std::string& out, std::string_view text, Charset charset,
+                   Span span = Span::WHOLE);
 
-// The columns that appendVisible()'s form of `text` takes on a terminal,
-// as columnsOf() counts them; each \ooo takes four.
-std::size_t visibleColumns(std::string_view text, Charset charset);
+// The rows that appendVisible()'s form of `text` takes on a terminal
+// `width` columns wide, wrapped as a terminal wraps: a character that does
+// not fit in what is left of a row, such as a wide one in the last column,
+// starts the next row. An empty text takes one row.
+// REQUIRES: width > 0
+std::size_t visibleRows(std::string_view text, Charset charset, Span span, std::size_t width);
+
+// The offset in appendVisible()'s form of `text` (Span::PART) of the
+// character that holds byte `offset` of `text`, or of the end when
+// `offset` is text.size().
+// REQUIRES: offset <= text.size()
+std::size_t visibleOffset(std::string_view text, std::size_t offset, Charset charset);
 
 // `name` between single quotes, visible as appendVisible() shows it, with
 // each single quote in it written as \': 'URLs', 'it\'s', 'a\012b'.

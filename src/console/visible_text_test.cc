@@ -3,7 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include "console/unicode_table.h"
+#include "latin1_locale.h"
 
 namespace webpages {
 namespace {
@@ -14,15 +22,18 @@ TEST(VisibleTextTest, ShowsWhatATerminalActsOn) {
     Charset charset;
     std::string shown;
   } cases[] = {
-      {"https://a.example/", Charset::SINGLE_BYTE, "https://a.example/"},
-      {"", Charset::SINGLE_BYTE, ""},
-      {"a\x1b[6n", Charset::SINGLE_BYTE, "a\\033[6n"},
-      {"\x1b[31mred", Charset::SINGLE_BYTE, "\\033[31mred"},  // the first byte
-      {"\x01\t\n\r\x1f\x7f", Charset::SINGLE_BYTE, R"(\001\011\012\015\037\177)"},
-      {"a\\b", Charset::SINGLE_BYTE, "a\\\\b"},  // a backslash, so that \033 is unambiguous
-      {"\x80\x9b\x9f\xa0\xff", Charset::SINGLE_BYTE, "\\200\\233\\237\xa0\xff"},
-      {"\xc2\x9b", Charset::SINGLE_BYTE, "\xc2\\233"},
-      {"\xc2\x80\xc2\x9f\xc2\xa0", Charset::UTF8, "\\302\\200\\302\\237\xc2\xa0"},
+      {"https://a.example/", Charset::OTHER, "https://a.example/"},
+      {"", Charset::OTHER, ""},
+      {"a\x1b[6n", Charset::OTHER, "a\\033[6n"},
+      {"\x1b[31mred", Charset::OTHER, "\\033[31mred"},  // the first byte
+      {"\x01\t\n\r\x1f\x7f", Charset::OTHER, R"(\001\011\012\015\037\177)"},
+      {"a\\b", Charset::OTHER, "a\\\\b"},  // a backslash, so that \033 is unambiguous
+      // In the C locale, where the tests run, each byte from 0x80 up forms
+      // no character.
+      {"\x80\x9b\x9f\xa0\xff", Charset::OTHER, R"(\200\233\237\240\377)"},
+      {"\xc2\x9b", Charset::OTHER, R"(\302\233)"},
+      {"\xef\xbb\xbf", Charset::OTHER, R"(\357\273\277)"},  // U+FEFF in UTF-8
+      {"\xc2\x80\xc2\x9f\xc2\xa0x", Charset::UTF8, "\\302\\200\\302\\237\xc2\xa0x"},
       {"caf\xc3\xa9\x1b", Charset::UTF8, "caf\xc3\xa9\\033"},
       {"\xe4\xb8\xad", Charset::UTF8, "\xe4\xb8\xad"},  // a wide character
       // Bytes that form no character in UTF-8.
@@ -34,17 +45,35 @@ TEST(VisibleTextTest, ShowsWhatATerminalActsOn) {
       {"\xe4\xb8x", Charset::UTF8, R"(\344\270x)"},
       // Characters that hide text or reorder it.
       // NOLINTBEGIN(misc-misleading-bidirectional): what is tested
-      {"a\342\200\256b", Charset::UTF8, R"(a\342\200\256b)"},   // U+202E
-      {"a\342\200\213b", Charset::UTF8, R"(a\342\200\213b)"},   // U+200B
-      {"a\342\200\250b", Charset::UTF8, R"(a\342\200\250b)"},   // U+2028
-      {"\342\201\246", Charset::UTF8, R"(\342\201\246)"},       // U+2066
-      {"\357\273\277a", Charset::UTF8, R"(\357\273\277a)"},     // U+FEFF
-      {"\342\200\256", Charset::SINGLE_BYTE, "\342\\200\256"},  // bytes, not U+202E
+      {"a\342\200\256b", Charset::UTF8, R"(a\342\200\256b)"},  // U+202E
+      {"a\342\200\213b", Charset::UTF8, R"(a\342\200\213b)"},  // U+200B
+      {"a\342\200\250b", Charset::UTF8, R"(a\342\200\250b)"},  // U+2028
+      {"\342\201\246", Charset::UTF8, R"(\342\201\246)"},      // U+2066
+      {"\357\273\277a", Charset::UTF8, R"(\357\273\277a)"},    // U+FEFF
+      {"\342\200\256", Charset::OTHER, R"(\342\200\256)"},     // bytes, not U+202E
+      // Format characters, default ignorables, unassigned code points and
+      // noncharacters, wherever they stand.
+      {"a\u061cb", Charset::UTF8, R"(a\330\234b)"},
+      {"a\u2060\u2064b", Charset::UTF8, R"(a\342\201\240\342\201\244b)"},
+      {"a\u180eb", Charset::UTF8, R"(a\341\240\216b)"},
+      {"a\u00adb", Charset::UTF8, R"(a\302\255b)"},
+      {"a\U000E0041b", Charset::UTF8, R"(a\363\240\201\201b)"},  // a tag
+      {"a\ufe0fb", Charset::UTF8, R"(a\357\270\217b)"},          // a variation selector
+      {"a\u3164b", Charset::UTF8, R"(a\343\205\244b)"},          // a Hangul filler, Lo
+      {"a\u0378b", Charset::UTF8, R"(a\315\270b)"},              // unassigned
+      {"a\ufdd0\U0010FFFF", Charset::UTF8, R"(a\357\267\220\364\217\277\277)"},
+      {"a\ue000\U0010FFFDb", Charset::UTF8, "a\ue000\U0010FFFDb"},  // private use
+      // Blanks of category Zs at the ends only, and a combining mark at the
+      // start only.
+      {"\u00a0a\u2003", Charset::UTF8, R"(\302\240a\342\200\203)"},
+      {"a\u3000", Charset::UTF8, R"(a\343\200\200)"},
+      {"a\u00a0\u3000b", Charset::UTF8, "a\u00a0\u3000b"},
+      {"\u0301a\u0301", Charset::UTF8, "\\314\\201a\u0301"},
       // NOLINTEND(misc-misleading-bidirectional)
       // Blanks at either end, and only there.
       {"https://a/ ", Charset::UTF8, R"(https://a/\040)"},
-      {" https://a/", Charset::SINGLE_BYTE, R"(\040https://a/)"},
-      {"  a b  ", Charset::SINGLE_BYTE, R"(\040 a b \040)"},
+      {" https://a/", Charset::OTHER, R"(\040https://a/)"},
+      {"  a b  ", Charset::OTHER, R"(\040 a b \040)"},
       {" ", Charset::UTF8, R"(\040)"},
   };
   for (const auto& c : cases) {
@@ -100,21 +129,221 @@ TEST(VisibleTextTest, CountsColumnsAsATerminalShowsThem) {
       {"", Charset::UTF8, 0, 0},
       {"abc", Charset::UTF8, 3, 3},
       {"caf\xc3\xa9", Charset::UTF8, 4, 4},
-      {"caf\xc3\xa9", Charset::SINGLE_BYTE, 5, 5},
+      {"caf\xc3\xa9", Charset::OTHER, 4, 4},              // read by the locale's charset
       {"\xe4\xb8\xad\xe6\x96\x87", Charset::UTF8, 4, 4},  // two wide characters
       {"a\x1b", Charset::UTF8, 2, 5},
       {"a\x9b", Charset::UTF8, 2, 5},
       {"\xc2\x9b", Charset::UTF8, 1, 8},
       {"a\\b", Charset::UTF8, 3, 4},
-      {" a ", Charset::SINGLE_BYTE, 3, 9},
+      {" a ", Charset::OTHER, 3, 9},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(columnsOf(c.text, c.charset), c.columns) << c.text;
-    EXPECT_EQ(visibleColumns(c.text, c.charset), c.visible) << c.text;
-    if (c.charset == Charset::UTF8) {
-      std::string shown;
-      appendVisible(shown, c.text, c.charset);
-      EXPECT_EQ(columnsOf(shown, c.charset), c.visible) << c.text;
+    std::string shown;
+    appendVisible(shown, c.text, c.charset);
+    EXPECT_EQ(columnsOf(shown, c.charset), c.visible) << c.text;
+  }
+}
+
+// Rows as a terminal wraps them: a wide character that does not fit in the
+// last column starts the next row.
+TEST(VisibleTextTest, CountsRowsAsATerminalWraps) {
+  const CtypeLocale locale("C.UTF-8");
+  if (!locale.loaded()) GTEST_SKIP() << "the locale C.UTF-8 is missing here";
+  const std::string wide = "\xe4\xb8\xad";  // U+4E2D, two columns
+  const auto repeated = [](const std::string& text, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) all += text;
+    return all;
+  };
+  const struct {
+    const char* name;
+    std::string text;
+    std::size_t width;
+    std::size_t rows;
+  } cases[] = {
+      {"empty", "", 10, 1},
+      {"exactly one row", "abcdefghij", 10, 1},
+      {"one column more", "abcdefghijk", 10, 2},
+      {"a backslash shows as two", "abcdefghi\\", 10, 2},
+      {"wide, fitting", repeated(wide, 5), 10, 1},
+      {"wide at the edge", "a" + repeated(wide, 5), 10, 2},
+      {"wide at every edge", "a" + repeated(wide, 9) + "bb", 5, 5},  // 22 columns, 5 rows
+      {"an escaped byte wraps its digits", "abcdefgh\x1b", 10, 2},
+      {"zero width", "a\xcc\x81" + repeated("b", 9), 10, 1},
+      {"blanks at the ends", " abcdefgh ", 10, 2},  // \040abcdefgh\040
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(visibleRows(c.text, Charset::UTF8, Span::WHOLE, c.width), c.rows) << c.name;
+  }
+  // Inside a line, as the menu prompt that follows a listing, blanks at the
+  // ends show as they are.
+  EXPECT_EQ(visibleRows(" abcdefgh ", Charset::UTF8, Span::PART, 10), 1u);
+}
+
+// The charset of a locale other than UTF-8 is read by the C library, a
+// character at a time.
+TEST(VisibleTextTest, DecodesByTheLocalesCharset) {
+  testing::Latin1Locale latin1;
+  const struct {
+    const char* locale;
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"C", "caf\xc3\xa9", R"(caf\303\251)"},
+      {"C", "\357\273\277a", R"(\357\273\277a)"},
+      {"C.UTF-8", "caf\xc3\xa9", "caf\xc3\xa9"},
+      {"C.UTF-8", "\357\273\277a\302\233\377", R"(\357\273\277a\302\233\377)"},
+      {testing::Latin1Locale::NAME, "caf\xe9\xff", "caf\xe9\xff"},
+      {testing::Latin1Locale::NAME, "a\x85\x9b", R"(a\205\233)"},           // C1 controls
+      {testing::Latin1Locale::NAME, "\240a\240b\240", "\\240a\240b\\240"},  // U+00A0 at the ends
+      {testing::Latin1Locale::NAME, "a\255b", R"(a\255b)"},  // U+00AD, a format character
+  };
+  std::string skipped;
+  for (const auto& c : cases) {
+    const bool made = std::string(c.locale) != testing::Latin1Locale::NAME || latin1.made();
+    if (made && std::string(c.locale) == testing::Latin1Locale::NAME)
+      setenv("LOCPATH", latin1.path().c_str(), 1);
+    const CtypeLocale locale(c.locale);
+    unsetenv("LOCPATH");
+    if (!made || !locale.loaded()) {
+      skipped = std::string("the locale ") + c.locale + " is missing here";
+      continue;
+    }
+    std::string shown;
+    appendVisible(shown, c.text, Charset::OTHER);
+    EXPECT_EQ(shown, c.shown) << c.locale << ": " << c.shown;
+  }
+  if (!skipped.empty()) GTEST_SKIP() << "the other cases passed, but " << skipped;
+}
+
+// The Unicode Character Database, as Debian's unicode-data installs it.
+const std::string UCD = "/usr/share/unicode/";
+
+// The general category of every code point, "Cn" where none is listed.
+std::vector<std::string> generalCategories(std::istream& data) {
+  std::vector<std::string> categories(0x110000, "Cn");
+  std::string line;
+  std::uint32_t first = 0;
+  while (std::getline(data, line)) {
+    std::vector<std::string> fields;
+    std::istringstream split(line);
+    for (std::string field; std::getline(split, field, ';');) fields.push_back(field);
+    const auto code = static_cast<std::uint32_t>(std::stoul(fields[0], nullptr, 16));
+    if (fields[1].find(", First>") != std::string::npos) {
+      first = code;
+      continue;
+    }
+    const std::uint32_t from = fields[1].find(", Last>") != std::string::npos ? first : code;
+    for (std::uint32_t c = from; c <= code; ++c) categories[c] = fields[2];
+  }
+  return categories;
+}
+
+// The code points that have `property`, and the file's Unicode version.
+std::vector<bool> withProperty(std::istream& data, const std::string& property,
+                               std::string& version) {
+  std::vector<bool> has(0x110000, false);
+  std::string line;
+  std::getline(data, line);  // "# DerivedCoreProperties-15.0.0.txt"
+  const std::size_t dash = line.find('-');
+  version = dash == std::string::npos ? "" : line.substr(dash + 1, line.find(".txt") - dash - 1);
+  while (std::getline(data, line)) {
+    const std::size_t semicolon = line.find(';');
+    if (line.empty() || line[0] == '#' || semicolon == std::string::npos) continue;
+    std::istringstream name(line.substr(semicolon + 1));
+    std::string word;
+    name >> word;
+    if (word != property) continue;
+    const std::size_t dots = line.find("..");
+    const auto first = static_cast<std::uint32_t>(std::stoul(line, nullptr, 16));
+    const auto last =
+        dots < semicolon
+            ? static_cast<std::uint32_t>(std::stoul(line.substr(dots + 2), nullptr, 16))
+            : first;
+    for (std::uint32_t c = first; c <= last; ++c) has[c] = true;
+  }
+  return has;
+}
+
+// The bytes of `code` in UTF-8, surrogates too.
+std::string utf8Of(std::uint32_t code) {
+  std::string bytes;
+  const auto add = [&](std::uint32_t byte) { bytes.push_back(static_cast<char>(byte)); };
+  if (code < 0x80) {
+    add(code);
+  } else if (code < 0x800) {
+    add(0xC0 | (code >> 6));
+    add(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    add(0xE0 | (code >> 12));
+    add(0x80 | ((code >> 6) & 0x3F));
+    add(0x80 | (code & 0x3F));
+  } else {
+    add(0xF0 | (code >> 18));
+    add(0x80 | ((code >> 12) & 0x3F));
+    add(0x80 | ((code >> 6) & 0x3F));
+    add(0x80 | (code & 0x3F));
+  }
+  return bytes;
+}
+
+std::string octal(const std::string& bytes) {
+  std::string shown;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    shown += '\\';
+    shown += static_cast<char>('0' + (byte >> 6));
+    shown += static_cast<char>('0' + ((byte >> 3) & 7));
+    shown += static_cast<char>('0' + (byte & 7));
+  }
+  return shown;
+}
+
+// Every code point from 0 to U+10FFFF, in the middle of a URL, at its
+// start and at its end, against the database the table was made from.
+TEST(VisibleTextTest, EveryCodePointAsTheDatabaseSays) {
+  std::ifstream data(UCD + "UnicodeData.txt");
+  std::ifstream properties(UCD + "DerivedCoreProperties.txt");
+  if (!data || !properties) {
+    GTEST_SKIP() << "no " << UCD << "UnicodeData.txt or DerivedCoreProperties.txt here "
+                 << "(apt-get install unicode-data)";
+  }
+  std::string version;
+  const std::vector<bool> ignorable =
+      withProperty(properties, "Default_Ignorable_Code_Point", version);
+  if (version != UNICODE_VERSION) {
+    GTEST_SKIP() << "the installed database is of Unicode " << version << ", the table of "
+                 << UNICODE_VERSION << ": scripts/make_unicode_table makes it anew";
+  }
+  const std::vector<std::string> categories = generalCategories(data);
+  std::size_t failures = 0;
+  for (std::uint32_t code = 0; code <= 0x10FFFF && failures < 20; ++code) {
+    const std::string& category = categories[code];
+    const bool always = category == "Cc" || category == "Cf" || category == "Zl" ||
+                        category == "Zp" || category == "Cn" || category == "Cs" || ignorable[code];
+    const bool at_ends = always || category == "Zs";
+    const bool at_start = at_ends || category[0] == 'M';
+    const std::string bytes = utf8Of(code);
+    const std::string as_is = code == '\\' ? "\\\\" : bytes;
+    const std::string shown = always ? octal(bytes) : as_is;
+    const struct {
+      const char* where;
+      std::string text;
+      std::string expected;
+    } places[] = {
+        {"middle", "a" + bytes + "b", "a" + shown + "b"},
+        {"start", bytes + "b", (at_start ? octal(bytes) : as_is) + "b"},
+        {"end", "a" + bytes, "a" + (at_ends ? octal(bytes) : as_is)},
+    };
+    for (const auto& place : places) {
+      std::string got;
+      appendVisible(got, place.text, Charset::UTF8);
+      if (got != place.expected) {
+        ++failures;
+        ADD_FAILURE() << "U+" << std::hex << code << " (" << category << ") at the " << place.where
+                      << ": " << got << " for " << place.expected;
+      }
     }
   }
 }

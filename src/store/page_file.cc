@@ -37,19 +37,21 @@ int openForReading(const char* path) { return open(path, O_RDONLY | O_CLOEXEC); 
 // Opens `path` for reading, first creating it empty when no file of that
 // name exists. O_EXCL makes the create fail on any existing name, a
 // dangling symbolic link included, so nothing else is ever created or
-// truncated. Returns the descriptor, or none and the failure.
-UniqueFd openPageFile(const char* path, std::optional<LoadFailure>& failure) {
+// truncated. Returns the descriptor, or none and the failure; `created`
+// says whether this call made the file.
+UniqueFd openPageFile(const char* path, std::optional<LoadFailure>& failure, bool& created) {
   UniqueFd file(openForReading(path));
   if (file || errno != ENOENT) {
     if (!file) failure = LoadFailure{LoadFailure::Step::READ, errno};
     return file;
   }
   // Only created, never written, so closing it loses nothing.
-  const UniqueFd created(open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-  if (!created && errno != EEXIST) {
+  const UniqueFd created_file(open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (!created_file && errno != EEXIST) {
     failure = LoadFailure{LoadFailure::Step::CREATE, errno};
     return UniqueFd();
   }
+  created = static_cast<bool>(created_file);
   file = UniqueFd(openForReading(path));
   if (!file) failure = LoadFailure{LoadFailure::Step::READ, errno};
   return file;
@@ -198,10 +200,13 @@ void PageFileReader::noteAdded(std::size_t added, std::size_t tried,
   if (added < tried) refusal_ = refusal;
 }
 
-std::optional<LoadFailure> load(WebPageList& list, std::int32_t wanted, const char* path) {
+std::optional<LoadFailure> load(WebPageList& list, std::int32_t wanted, const char* path,
+                                bool* created) {
   assert(0 <= wanted && wanted <= MAX_PAGES);
   std::optional<LoadFailure> failure;
-  const UniqueFd file = openPageFile(path, failure);
+  bool made = false;
+  const UniqueFd file = openPageFile(path, failure, made);
+  if (created != nullptr) *created = made;
   if (!file) return failure;
   // On the heap, as the program must run on a small stack.
   std::unique_ptr<char[]> block;

@@ -103,8 +103,10 @@ struct LoadFailure {
 // come, and loading stops as soon as the pages wanted are in. Returns
 // std::nullopt when the pages wanted, or all the file holds, were loaded;
 // otherwise the pages read so far stay, and the result says what failed.
+// When `created` is given, *created says whether this call created the file.
 // REQUIRES: 0 <= wanted <= MAX_PAGES
-std::optional<LoadFailure> load(WebPageList& list, std::int32_t wanted, const char* path);
+std::optional<LoadFailure> load(WebPageList& list, std::int32_t wanted, const char* path,
+                                bool* created = nullptr);
 
 }  // namespace webpages
 

@@ -156,6 +156,15 @@ TEST_F(LoadTest, MissingFileIsCreatedEmpty) {
   ASSERT_EQ(lstat("URLs", &info), 0);
   EXPECT_TRUE(S_ISREG(info.st_mode));
   EXPECT_EQ(info.st_mode & 0777, 0644u);  // 0666 less the umask
+  // Only the load that made it says so.
+  for (const bool made : {true, false}) {
+    if (made) {
+      ASSERT_EQ(unlink("URLs"), 0);
+    }
+    bool created = !made;
+    EXPECT_EQ(load(list_, 5, PAGE_FILE_NAME, &created), std::nullopt);
+    EXPECT_EQ(created, made);
+  }
 }
 
 TEST_F(LoadTest, DanglingSymbolicLinkIsNeverFollowedToCreateAFile) {

@@ -44,8 +44,7 @@ TEST(CompletionTest, FindsTheUrlWordAtTheEndOfTheLine) {
 
 // The matches, after the text they share when there are several.
 std::vector<std::string> matchesOf(const WebPageList& list, const std::string& lead,
-                                   const std::string& prefix,
-                                   Charset charset = Charset::SINGLE_BYTE) {
+                                   const std::string& prefix, Charset charset = Charset::OTHER) {
   const Completions completions = completionsOf(list, lead, prefix, charset);
   std::vector<std::string> texts = completions.matches;
   if (texts.size() > 1) {
@@ -111,14 +110,14 @@ TEST(CompletionTest, OffersOnlyUrlsThatShowAsTheyAre) {
     Charset charset;
     std::vector<std::string> matches;
   } cases[] = {
-      // In a single-byte charset 0xC3, 0xA9 and 0xFF are letters, and 0x80
-      // and 0x9B controls.
-      {Charset::SINGLE_BYTE, {"a", "a\\b", "a\xc3\xa9", "a\xff"}},
+      // In the C locale, where the tests run, no byte from 0x80 up forms a
+      // character.
+      {Charset::OTHER, {"a\\b"}},
       {Charset::UTF8, {"a", "a\\b", "a\xc3\xa9"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(matchesOf(*list, "", "a", c.charset), c.matches)
-        << (c.charset == Charset::UTF8 ? "UTF-8" : "single byte");
+        << (c.charset == Charset::UTF8 ? "UTF-8" : "C locale");
   }
 }
 

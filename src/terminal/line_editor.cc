@@ -123,6 +123,9 @@ LineEditor::LineEditor(OpenKey /*key*/, const WebPageList& list, int terminal, C
   // otherwise.
   rl_variable_bind("show-all-if-unmodified", "on");
   rl_initialize();
+  // Not before: readline reads no terminal capabilities while a drawing of
+  // another's is in place.
+  display_.emplace(charset_);
   // In a UTF-8 locale readline drops bytes that do not form a character;
   // every byte typed must reach the program as it was typed.
   if (charset_ == Charset::UTF8) {
@@ -211,6 +214,7 @@ char** LineEditor::complete(const char* /*text*/, int start, int end) {
   // A URL right after its command, with no blank between, is part of
   // readline's word: the command stays in front of every match.
   const std::string_view lead = line.substr(static_cast<std::size_t>(start), *url - start);
+  active_editor->display_->prepareMatches(lead);
   return readlineMatches(
       completionsOf(*active_editor->list_, lead, line.substr(*url), active_editor->charset_));
 }
@@ -246,7 +250,7 @@ int LineEditor::cancelLine(int /*count*/, int /*key*/) {
   self.cancelled_ = rl_end == 0 ? Interrupt::ON_EMPTY_LINE : Interrupt::ON_TYPED_LINE;
   // The line stays on screen as typed, and the next prompt starts below it.
   rl_point = rl_end;
-  rl_redisplay();
+  (*rl_redisplay_function)();
   rl_crlf();
   rl_done = 1;
   return 0;

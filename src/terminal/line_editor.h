@@ -16,6 +16,7 @@
 #include "console/input_source.h"
 #include "console/visible_text.h"
 #include "store/web_page_list.h"
+#include "terminal/line_display.h"
 #include "terminal/terminal_signals.h"
 
 namespace webpages {
@@ -117,7 +118,8 @@ class LineEditor : public InputSource {
 
   const WebPageList* list_;
   int terminal_;
-  Charset charset_;  // the locale's, for the columns text takes
+  Charset charset_;                     // the locale's, for the columns text takes
+  std::optional<LineDisplay> display_;  // draws the line in the visible form
   PromptHoldingOutput output_;
   FdInput plain_input_;                    // standard input, for lines read in line mode
   std::string prompt_;                     // the prompt of the last line read

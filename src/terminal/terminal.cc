@@ -64,4 +64,6 @@ Terminal::Terminal([[maybe_unused]] const CommandLine& command_line,
 
 Terminal::~Terminal() = default;
 
+bool Terminal::explains() { return isatty(STDIN_FILENO) == 1 && isatty(STDERR_FILENO) == 1; }
+
 }  // namespace webpages

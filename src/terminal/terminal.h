@@ -38,6 +38,11 @@ class Terminal {
   // terminal.
   const std::optional<TerminalDisplay>& display() const { return display_; }
 
+  // Whether a person reads standard error at a terminal while typing at
+  // one: standard input and standard error are both terminals. Reasons
+  // for what the program does go there then.
+  static bool explains();
+
  private:
   struct Editing;  // the line editor and the pager, where they are built
 

@@ -1,0 +1,118 @@
+#include "terminal/line_display.h"
+
+// readline's headers need stdio's FILE declared first, and these two
+// macros to declare rl_message() with its arguments.
+#include <cstdio>
+#define USE_VARARGS
+#define PREFER_STDARG
+// clang-format off
+#include <readline/readline.h>
+// clang-format on
+
+#include <algorithm>
+#include <cassert>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace webpages {
+
+namespace {
+
+// The one display, for readline's hooks.
+LineDisplay* active_display = nullptr;
+
+std::size_t sizeOf(int count) { return static_cast<std::size_t>(std::max(count, 0)); }
+
+}  // namespace
+
+LineDisplay::LineDisplay(Charset charset) : charset_(charset) {
+  assert(active_display == nullptr);
+  active_display = this;
+  rl_redisplay_function = &LineDisplay::redisplay;
+}
+
+LineDisplay::~LineDisplay() {
+  rl_redisplay_function = rl_redisplay;
+  rl_completion_display_matches_hook = nullptr;
+  active_display = nullptr;
+}
+
+void LineDisplay::redisplay() {
+  LineDisplay& self = *active_display;
+  const Charset charset = self.charset_;
+  try {
+    // A search (Ctrl-R) shows what is searched for in a prompt of its
+    // own, which readline takes from a message: the message is given
+    // again in the visible form, and drawn through here once more.
+    if (!self.in_message_ && rl_display_prompt != nullptr && rl_display_prompt != rl_prompt &&
+        !showsAsIs(rl_display_prompt, charset, Span::PART)) {
+      std::string shown;
+      appendVisible(shown, rl_display_prompt, charset, Span::PART);
+      self.in_message_ = true;
+      rl_message("%s", shown.c_str());
+      self.in_message_ = false;
+      return;
+    }
+    const std::string_view line(rl_line_buffer, sizeOf(rl_end));
+    // Backslashes alone are drawn as typed; once anything is shown as
+    // \ooo, they are doubled too, so that the line reads unambiguously.
+    if (showsAsIs(line, charset, Span::PART)) {
+      rl_redisplay();
+      return;
+    }
+    std::string shown;
+    appendVisible(shown, line, charset, Span::PART);
+    // readline draws what its line holds, with the cursor at rl_point:
+    // for the drawing it holds the visible form, then the line again.
+    char* const typed = rl_line_buffer;
+    const int end = rl_end;
+    const int point = rl_point;
+    const int mark = rl_mark;
+    const auto offset = [&](int at) {
+      return static_cast<int>(visibleOffset(line, std::min(sizeOf(at), line.size()), charset));
+    };
+    const int shown_point = offset(point);
+    const int shown_mark = offset(mark);
+    rl_line_buffer = shown.data();
+    rl_end = static_cast<int>(shown.size());
+    rl_point = shown_point;
+    rl_mark = shown_mark;
+    rl_redisplay();
+    rl_line_buffer = typed;
+    rl_end = end;
+    rl_point = point;
+    rl_mark = mark;
+  } catch (const std::bad_alloc&) {
+    // Without memory for the visible form, nothing is drawn: the line
+    // stays as it was on screen until the next key.
+  }
+}
+
+void LineDisplay::prepareMatches(std::string_view lead) const {
+  rl_completion_display_matches_hook =
+      showsAsIs(lead, charset_, Span::PART) ? nullptr : &LineDisplay::listMatches;
+}
+
+void LineDisplay::listMatches(char** matches, int count, int /*longest*/) {
+  const Charset charset = active_display->charset_;
+  try {
+    // matches[0] is the text they share; the matches follow it.
+    std::vector<std::string> shown(sizeOf(count) + 1);
+    std::vector<char*> pointers;
+    pointers.reserve(shown.size() + 1);
+    std::size_t longest = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      appendVisible(shown[i], matches[i], charset, Span::PART);
+      if (i > 0) longest = std::max(longest, columnsOf(shown[i], charset));
+      pointers.push_back(shown[i].data());
+    }
+    pointers.push_back(nullptr);
+    rl_display_match_list(pointers.data(), count, static_cast<int>(longest));
+  } catch (const std::bad_alloc&) {
+    // No list without memory for it; the line is drawn again below.
+  }
+  rl_forced_update_display();
+}
+
+}  // namespace webpages

@@ -1,0 +1,280 @@
+// What reaches a real terminal of what was stored or typed: only the
+// visible form, in every locale; and the reasons that standard error gives
+// a person at a terminal. The test types the instant each prompt shows.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "latin1_locale.h"
+#include "program_runner.h"
+#include "string_console.h"
+#include "terminal_harness.h"
+
+namespace webpages::testing {
+namespace {
+
+// Sets LOCPATH for the programs started while it lives.
+class LocalePath {
+ public:
+  explicit LocalePath(const std::string& path) { setenv("LOCPATH", path.c_str(), 1); }
+  ~LocalePath() { unsetenv("LOCPATH"); }
+  LocalePath(const LocalePath&) = delete;
+  LocalePath& operator=(const LocalePath&) = delete;
+};
+
+// Stored URLs in a listing of p, with line editing and without, in
+// locales of three charsets: each shows in the visible form, and none of
+// their bytes that it changes reaches the terminal raw.
+TEST(VisibleFormTest, StoredUrlsInEveryLocale) {
+  const Latin1Locale latin1;
+  const struct {
+    const char* lang;
+    std::string stored;
+    std::string shown;
+  } cases[] = {
+      // Format characters and default ignorables, wherever they stand.
+      {"C.UTF-8", "https://f.example/\u061c\u2060\u2064",
+       R"(https://f.example/\330\234\342\201\240\342\201\244)"},
+      {"C.UTF-8", "https://f.example/\u180e\u00ad\U000E0041",
+       R"(https://f.example/\341\240\216\302\255\363\240\201\201)"},
+      // Zs blanks at the ends.
+      {"C.UTF-8", "\u00a0https://f.example/\u2003", R"(\302\240https://f.example/\342\200\203)"},
+      {"C.UTF-8", "https://f.example/\u3000", R"(https://f.example/\343\200\200)"},
+      // In the C locale no byte from 0x80 up is a character.
+      {"", "https://bom.example/\xef\xbb\xbf", R"(https://bom.example/\357\273\277)"},
+      // In Latin-1, a soft hyphen anywhere, a no-break space at an end.
+      {Latin1Locale::NAME,
+       "https://l1.example/a\xad"
+       "b\xa0",
+       R"(https://l1.example/a\255b\240)"},
+  };
+  std::string skipped;
+  for (const bool editing : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.shown + (editing ? " editing" : " plain"));
+      const bool latin = std::string(c.lang) == Latin1Locale::NAME;
+      if ((latin && !latin1.made()) || (!latin && !localeExists(c.lang))) {
+        skipped = std::string("the locale ") + c.lang + " is missing here";
+        continue;
+      }
+      const LocalePath locale_path(latin ? latin1.path() : "");
+      TempDir dir;
+      dir.write("URLs", c.stored + "\nhttps://second.example/\n");
+      TerminalOptions options;
+      options.lang = c.lang;
+      Terminal terminal(
+          dir.path(),
+          editing ? std::vector<std::string>{} : std::vector<std::string>{"--no-line-editing"},
+          options);
+      ASSERT_TRUE(terminal.opensMenuWith("2"));
+      terminal.type("p\n");
+      ASSERT_TRUE(terminal.shows("\n" + c.shown + "\r\nhttps://second.example/"));
+      ASSERT_TRUE(terminal.shows(MENU));
+      terminal.type("q\n");
+      EXPECT_EQ(terminal.exitStatus(), 0);
+      EXPECT_EQ(terminal.screen().find(c.stored), std::string::npos) << terminal.screen();
+    }
+  }
+  if (!skipped.empty()) GTEST_SKIP() << "the other cases passed, but " << skipped;
+}
+
+#if WEBPAGES_HAVE_READLINE
+const std::string ARROW_UP = "\x1b[A";
+const std::string CTRL_R = "\x12";
+const std::string CTRL_G = "\x07";
+const std::string CTRL_U = "\x15";
+
+// Tab never offers a stored URL that would show changed: the one that
+// shows as it is is the only match, and completes.
+TEST(VisibleFormTest, TabOffersNoUrlThatWouldShowChanged) {
+  if (!localeExists("C.UTF-8")) GTEST_SKIP() << "the locale C.UTF-8 is missing here";
+  TempDir dir;
+  dir.write("URLs",
+            "https://f.example/\u2061\nhttps://f.example/\u00ad\n"
+            "https://f.example/\U000E0041\nhttps://f.example/\u3000\nhttps://f.example/ok\n");
+  TerminalOptions options;
+  options.lang = "C.UTF-8";
+  Terminal terminal(dir.path(), {}, options);
+  ASSERT_TRUE(terminal.opensMenuWith("5"));
+  terminal.type("w https://f\t\n");
+  ASSERT_TRUE(terminal.shows(" is in position 4 of array."));
+  ASSERT_TRUE(terminal.shows(MENU));
+  terminal.type("q\n");
+  EXPECT_EQ(terminal.exitStatus(), 0);
+}
+
+// What the person types or pastes is drawn again only in the visible form,
+// on every road: the line as typed and as Enter leaves it, the line
+// recalled with Up, the search of Ctrl-R and the line it finds, and Tab's
+// list of matches with the typed text in front. What was typed is looked
+// up as typed.
+TEST(VisibleFormTest, TypedTextIsDrawnVisibly) {
+  if (!localeExists("C.UTF-8")) GTEST_SKIP() << "the locale C.UTF-8 is missing here";
+  const struct {
+    const char* name;
+    std::string typed;
+    std::string shown;
+    bool searched;  // Ctrl-R searches for it; a byte that is no character
+                    // ends the search, and goes in the line
+  } cases[] = {
+      // NOLINTBEGIN(misc-misleading-bidirectional): U+202E is one of the cases
+      {"U+009B", "\xc2\x9b", R"(\302\233)", true},
+      {"a lone 0x9B", "\x9b", R"(\233)", false},
+      {"U+202E", "\u202e", R"(\342\200\256)", true},
+      // NOLINTEND(misc-misleading-bidirectional)
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string stored = "http://x" + c.typed + "y";
+    dir.write("URLs", "http://a1\nhttp://a2\n" + stored + "\n");
+    TerminalOptions options;
+    options.lang = "C.UTF-8";
+    Terminal terminal(dir.path(), {}, options);
+    ASSERT_TRUE(terminal.opensMenuWith("2"));
+    // The line, then Enter: the URL typed is the one looked up.
+    terminal.type("w http://x" + c.typed + "y");
+    ASSERT_TRUE(terminal.shows("w http://x" + c.shown + "y"));
+    terminal.type("\n");
+    ASSERT_TRUE(terminal.shows(NOT_IN_LIST.substr(1, NOT_IN_LIST.size() - 2)));
+    ASSERT_TRUE(terminal.shows(MENU));
+    terminal.type("i " + stored + "\n");
+    ASSERT_TRUE(terminal.shows(MENU));
+    // Up recalls it.
+    terminal.type(ARROW_UP);
+    ASSERT_TRUE(terminal.shows("i http://x" + c.shown + "y"));
+    terminal.type(CTRL_U + "m " + stored + "\n");
+    ASSERT_TRUE(terminal.shows("Yes, it has been seen."));
+    ASSERT_TRUE(terminal.shows(MENU));
+    // Ctrl-R: what is searched for, and the line found, where readline
+    // may mark the match.
+    terminal.type(CTRL_R + c.typed);
+    if (c.searched) {
+      ASSERT_TRUE(terminal.shows(c.shown + "': m http://x"));
+    }
+    ASSERT_TRUE(terminal.shows(c.shown));
+    terminal.type(CTRL_G);
+    // Tab's list, with the typed text before the word.
+    terminal.type(c.typed + "whttp://a\t\t");
+    ASSERT_TRUE(terminal.shows(c.shown + "whttp://a1"));
+    ASSERT_TRUE(terminal.shows(c.shown + "whttp://a2"));
+    terminal.type(CTRL_U + "q\n");
+    EXPECT_EQ(terminal.exitStatus(), 0);
+    EXPECT_EQ(terminal.screen().find(c.typed), std::string::npos) << terminal.screen();
+  }
+}
+
+// The rows of a listing are those the terminal wraps it into: a wide
+// character that does not fit in the last column starts the next row.
+TEST(VisibleFormTest, RowsAsTheTerminalWrapsWideCharacters) {
+  if (!localeExists("C.UTF-8")) GTEST_SKIP() << "the locale C.UTF-8 is missing here";
+  TempDir dir;
+  // In 81 columns, 81 characters of two columns each take three rows, 40
+  // to a row, where 162 columns would take two. Six of them, with the
+  // eight rows around the listing (the line end after p, the listing's
+  // blank lines, the total and the prompt of two rows), take 26 rows of a
+  // window of 20, or 20 if counted by columns alone.
+  std::vector<std::string> urls;
+  std::string text;
+  for (int i = 0; i < 6; ++i) {
+    std::string url;
+    for (int j = 0; j < 81; ++j) url += "\xe4\xb8" + std::string(1, static_cast<char>(0x80 + i));
+    urls.push_back(url);
+    text += url + "\n";
+  }
+  dir.write("URLs", text);
+  const std::string pager = dir.path() + "/pager.sh";
+  dir.write("pager.sh", "#!/bin/sh\ncat > '" + dir.path() + "/recorded'\n");
+  chmod(pager.c_str(), 0755);
+  TerminalOptions options;
+  options.rows = 20;
+  options.columns = 81;
+  options.lang = "C.UTF-8";
+  options.pager = pager;
+  Terminal terminal(dir.path(), {}, options);
+  ASSERT_TRUE(terminal.opensMenuWith("6"));
+  terminal.type("p\n");
+  ASSERT_TRUE(terminal.shows(MENU));
+  terminal.type("q\n");
+  EXPECT_EQ(terminal.exitStatus(), 0);
+  std::string listing = "\n\n";
+  for (const std::string& url : urls) listing += url + "\n";
+  listing += "\n Total:  6 pages \n";
+  // Compared, not printed: the listing is long.
+  EXPECT_TRUE(dir.read("recorded") == listing) << "not paged, or paged otherwise";
+}
+#endif
+
+// At a terminal, the count prompt says on standard error what it wants
+// after an answer it does not take, with line editing and without; the
+// prompt comes again as before.
+TEST(VisibleFormTest, TheCountPromptSaysWhatItWants) {
+  const std::string reason =
+      "webpages: the number of pages must be a whole number from 1 to 100000";
+  for (const bool editing : {true, false}) {
+    SCOPED_TRACE(editing ? "editing" : "plain");
+    TempDir dir;
+    Terminal terminal(dir.path(), editing ? std::vector<std::string>{}
+                                          : std::vector<std::string>{"--no-line-editing"});
+    ASSERT_TRUE(terminal.shows(COUNT));
+    for (const char* answer : {"0", "200000"}) {
+      SCOPED_TRACE(answer);
+      terminal.type(std::string(answer) + "\n");
+      ASSERT_TRUE(terminal.shows(reason + "\r\n"));
+      ASSERT_TRUE(terminal.shows(COUNT));
+    }
+    terminal.type("1\n");
+    ASSERT_TRUE(terminal.shows(MENU));
+    terminal.type("q\n");
+    EXPECT_EQ(terminal.exitStatus(), 0);
+  }
+}
+
+// At a terminal, a page file named on the command line that did not exist
+// is named on standard error once created; the default one is made without
+// a word.
+TEST(VisibleFormTest, ACreatedPageFileIsNamed) {
+  const struct {
+    std::vector<std::string> args;
+    const char* file;
+    std::string message;  // "" for none
+  } cases[] = {
+      {{"--file=mistyped.txt"},
+       "mistyped.txt",
+       "webpages: created the empty page file 'mistyped.txt'\r\n"},
+      {{}, "URLs", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    TempDir dir;
+    Terminal terminal(dir.path(), c.args);
+    ASSERT_TRUE(terminal.opensMenuWith("1"));
+    terminal.type("q\n");
+    EXPECT_EQ(terminal.exitStatus(), 0);
+    EXPECT_EQ(dir.read(c.file), "");
+    if (c.message.empty()) {
+      EXPECT_EQ(terminal.screen().find("webpages:"), std::string::npos) << terminal.screen();
+    } else {
+      EXPECT_NE(terminal.screen().find(c.message), std::string::npos) << terminal.screen();
+    }
+  }
+}
+
+// Through pipes standard error stays silent for both.
+TEST(VisibleFormTest, NoReasonsThroughAPipe) {
+  TempDir dir;
+  ProgramOptions options;
+  options.args = {"--file=mistyped.txt"};
+  const ProgramResult result =
+      runProgram(WEBPAGES_BINARY, dir.path(), "0\n200000\n1\nq\n", options);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, COUNT_PROMPT + COUNT_PROMPT + COUNT_PROMPT + MENU_PROMPT + "\n");
+  EXPECT_EQ(dir.read("mistyped.txt"), "");
+}
+
+}  // namespace
+}  // namespace webpages::testing
