@@ -168,9 +168,24 @@ std::set<std::string> optionsNamedIn(const std::string& text) {
   return found;
 }
 
-// --help, the README's Options, the manual page's OPTIONS and the bash
-// completion name the same options, so that none of them drifts from the
-// table that the parser reads.
+// The lines of `text` that come right after a line that starts with
+// `mark`, or that start with it themselves when `after` is false.
+std::string linesMarked(const std::string& text, const std::string& mark, bool after) {
+  std::istringstream lines(text);
+  std::string marked;
+  bool take = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (take) marked += line + "\n";
+    const bool starts = line.rfind(mark, 0) == 0;
+    take = after && starts;
+    if (!after && starts) marked += line + "\n";
+  }
+  return marked;
+}
+
+// --help, the rows of the README's table of options, the tags of the
+// manual page's OPTIONS and the bash completion name the same options, so
+// that none of them drifts from the table that the parser reads.
 TEST(CommandLineTest, HelpReadmeManualPageAndCompletionNameTheSameOptions) {
   const std::string usage = usageText();
   std::string columns;  // the first column of each option's lines in --help
@@ -182,12 +197,14 @@ TEST(CommandLineTest, HelpReadmeManualPageAndCompletionNameTheSameOptions) {
   EXPECT_EQ(help, (std::set<std::string>{"-f", "--file", "--no-line-editing", "--no-pager", "-h",
                                          "--help", "-V", "--version"}));
 
-  const std::string readme = section(checkoutFile("README.md"), "\n## Options\n", "\n## ");
-  ASSERT_FALSE(readme.empty()) << "README.md has no section Options";
+  const std::string readme =
+      linesMarked(section(checkoutFile("README.md"), "\n## Options\n", "\n## "), "| `", false);
+  ASSERT_FALSE(readme.empty()) << "README.md has no table in its section Options";
   EXPECT_EQ(optionsNamedIn(readme), help) << "README.md";
 
-  std::string manual = section(checkoutFile("man/webpages.1"), "\n.SH OPTIONS\n", "\n.SH ");
-  ASSERT_FALSE(manual.empty()) << "man/webpages.1 has no section OPTIONS";
+  std::string manual = linesMarked(
+      section(checkoutFile("man/webpages.1"), "\n.SH OPTIONS\n", "\n.SH "), ".TP", true);
+  ASSERT_FALSE(manual.empty()) << "man/webpages.1 has no option in its section OPTIONS";
   manual = std::regex_replace(manual, std::regex(R"(\\f[BIRP])"), " ");
   manual = std::regex_replace(manual, std::regex(R"(\\-)"), "-");
   EXPECT_EQ(optionsNamedIn(manual), help) << "man/webpages.1";
