@@ -3,15 +3,23 @@
 # install_record_end.cmake), then the directories those installs created,
 # the prefix included, once they are empty. A file whose contents are no
 # longer those installed (a later install or a package replaced it) is
-# left in place, with a word. Run by the uninstall target:
-#   cmake -DRECORD=<record> -P uninstall.cmake
-if(NOT EXISTS "${RECORD}")
+# left in place, with a word. With DESTDIR set, what the installs into
+# that DESTDIR put there goes, and nothing else. Run by the uninstall
+# target:
+#   cmake -DRECORD=<record of plain installs> -P uninstall.cmake
+include("${CMAKE_CURRENT_LIST_DIR}/install_record_path.cmake")
+if(NOT EXISTS "${webpages_record}")
+  if("$ENV{DESTDIR}" STREQUAL "")
+    set(into "")
+  else()
+    set(into " into DESTDIR=$ENV{DESTDIR}")
+  endif()
   message(FATAL_ERROR
-    "Nothing to uninstall: no record of an install in this build (${RECORD}).\n"
+    "Nothing to uninstall: no record of an install${into} in this build (${webpages_record}).\n"
     "Only what `cmake --install` of this build directory put in place is removed.")
 endif()
 # Read whole, not with file(STRINGS), which drops bytes outside ASCII.
-file(READ "${RECORD}" record)
+file(READ "${webpages_record}" record)
 string(REGEX MATCHALL "[^\n]+" lines "${record}")
 set(files)
 set(directories)
@@ -52,4 +60,4 @@ foreach(directory IN LISTS directories)
     file(REMOVE_RECURSE "${directory}")
   endif()
 endforeach()
-file(REMOVE "${RECORD}")
+file(REMOVE "${webpages_record}")

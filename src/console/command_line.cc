@@ -2,6 +2,11 @@
 
 #include <getopt.h>
 
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <vector>
+
 #include "console/visible_text.h"
 #include "store/page_file.h"
 
@@ -13,17 +18,42 @@ namespace webpages {
 
 namespace {
 
-constexpr std::string_view USAGE =
+// Long options with no short form.
+constexpr int NO_LINE_EDITING = 256;
+constexpr int NO_PAGER = 257;
+
+// One option: what getopt_long() reads, and its lines in --help.
+struct OptionSpec {
+  const char* name;       // the long form, after "--"
+  const char* argument;   // what the option takes, as --help names it; nullptr for nothing
+  std::string_view help;  // what it does; each '\n' starts another line
+  int id;                 // what getopt_long() returns for it
+  char short_name;        // the short form, after "-"; 0 for none
+};
+
+// Every option, in the order of --help. The parser and --help read this
+// table; a test checks that the README, the manual page and the bash
+// completion name the same options.
+constexpr OptionSpec OPTIONS[] = {
+    {"file", "FILE", "seed from FILE, not URLs in the working directory", 'f', 'f'},
+    {"no-line-editing", nullptr,
+     "read a terminal as plain lines: no editing keys,\nhistory or completion", NO_LINE_EDITING, 0},
+    {"no-pager", nullptr, "never show a long listing through a pager", NO_PAGER, 0},
+    {"help", nullptr, "show this help and exit", 'h', 'h'},
+    {"version", nullptr, "show the version and exit", 'V', 'V'},
+};
+constexpr std::size_t OPTION_COUNT = sizeof OPTIONS / sizeof OPTIONS[0];
+
+// Where the text of each option starts in --help.
+constexpr std::size_t HELP_COLUMN = 25;
+
+constexpr std::string_view USAGE_BEFORE_OPTIONS =
     "Usage: webpages [OPTION]...\n"
     "Keep a list of web page addresses for one run: seed it from the first lines\n"
     "of a page file, then answer one-letter commands on standard input.\n"
-    "\n"
-    "  -f, --file=FILE        seed from FILE, not URLs in the working directory\n"
-    "      --no-line-editing  read a terminal as plain lines: no editing keys,\n"
-    "                         history or completion\n"
-    "      --no-pager         never show a long listing through a pager\n"
-    "  -h, --help             show this help and exit\n"
-    "  -V, --version          show the version and exit\n"
+    "\n";
+
+constexpr std::string_view USAGE_AFTER_OPTIONS =
     "\n"
     "At start the program asks how many pages to take in (1 to 100000) and reads\n"
     "that many lines of the page file, one URL per line; a missing page file is\n"
@@ -56,25 +86,87 @@ constexpr std::string_view VERSION =
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
-// Long options with no short form.
-constexpr int NO_LINE_EDITING = 256;
-constexpr int NO_PAGER = 257;
+// The option whose getopt_long() result is `id`; nullptr for none.
+const OptionSpec* optionWithId(int id) {
+  for (const OptionSpec& spec : OPTIONS) {
+    if (spec.id == id) return &spec;
+  }
+  return nullptr;
+}
+
+// The long options that `name` (what came after "--", up to any '=')
+// abbreviates, as getopt_long() matches them: none when `name` is one
+// in full.
+std::vector<const OptionSpec*> optionsAbbreviatedBy(std::string_view name) {
+  std::vector<const OptionSpec*> found;
+  for (const OptionSpec& spec : OPTIONS) {
+    const std::string_view full = spec.name;
+    if (full == name) return {};
+    if (full.substr(0, name.size()) == name) found.push_back(&spec);
+  }
+  return found;
+}
+
+// "--" and the long name of the option whose id is `id`.
+// REQUIRES: an option has that id.
+std::string longForm(int id) {
+  const OptionSpec* const spec = optionWithId(id);
+  assert(spec != nullptr);
+  return std::string("--") + spec->name;
+}
+
+// The option letter `letter` as getopt_long() names it, alone.
+std::string shortForm(int letter) { return std::string(1, static_cast<char>(letter)); }
+
+// What is wrong with `word`, a long option that names no option in full
+// or by a unique abbreviation, in getopt_long()'s words.
+std::string unknownLongOption(std::string_view word, Charset charset) {
+  const std::vector<const OptionSpec*> possible =
+      optionsAbbreviatedBy(word.substr(2, word.find('=') - 2));
+  if (possible.size() < 2) return "unrecognized option " + quoted(word, charset);
+  std::string error = "option " + quoted(word, charset) + " is ambiguous; possibilities:";
+  for (const OptionSpec* spec : possible) error += " " + quoted(longForm(spec->id), charset);
+  return error;
+}
 
 }  // namespace
 
-std::string_view usageText() { return USAGE; }
+std::string usageText() {
+  std::string text(USAGE_BEFORE_OPTIONS);
+  for (const OptionSpec& spec : OPTIONS) {
+    std::string forms =
+        spec.short_name != 0 ? std::string("  -") + spec.short_name + ", " : std::string(6, ' ');
+    forms += std::string("--") + spec.name;
+    if (spec.argument != nullptr) forms += std::string("=") + spec.argument;
+    forms.resize(std::max(forms.size() + 2, HELP_COLUMN), ' ');
+    text += forms;
+    for (std::size_t start = 0;;) {
+      const std::size_t end = spec.help.find('\n', start);
+      text += spec.help.substr(start, end - start);
+      text += '\n';
+      if (end == std::string_view::npos) break;
+      text += std::string(HELP_COLUMN, ' ');
+      start = end + 1;
+    }
+  }
+  text += USAGE_AFTER_OPTIONS;
+  return text;
+}
 
 std::string_view versionText() { return VERSION; }
 
 CommandLine parseCommandLine(int argc, char** argv, Charset charset) {
-  static constexpr option OPTIONS[] = {
-      {"file", required_argument, nullptr, 'f'},
-      {"no-line-editing", no_argument, nullptr, NO_LINE_EDITING},
-      {"no-pager", no_argument, nullptr, NO_PAGER},
-      {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, 'V'},
-      {nullptr, 0, nullptr, 0},
-  };
+  std::array<option, OPTION_COUNT + 1> long_options{};
+  std::string short_options = ":";  // ':' reports a missing argument apart
+  for (std::size_t i = 0; i < OPTION_COUNT; ++i) {
+    const OptionSpec& spec = OPTIONS[i];
+    const int has_arg = spec.argument != nullptr ? required_argument : no_argument;
+    long_options[i] = {spec.name, has_arg, nullptr, spec.id};
+    if (spec.short_name != 0) {
+      short_options += spec.short_name;
+      if (spec.argument != nullptr) short_options += ':';
+    }
+  }
   CommandLine command_line;
   command_line.page_file = PAGE_FILE_NAME;
   const auto wrong = [&command_line](std::string error) {
@@ -82,19 +174,13 @@ CommandLine parseCommandLine(int argc, char** argv, Charset charset) {
     command_line.error = std::move(error);
     return command_line;
   };
-  // The messages are the program's own ("webpages: ..."), and parsing
+  // getopt_long() parses; the messages, in its words, are the program's
+  // own ("webpages: ..."), so that a name in them is shown visibly. Parsing
   // starts afresh at every call.
   opterr = 0;
   optind = 0;
-  bool help = false;
-  bool version = false;
-  for (int c = 0; (c = getopt_long(argc, argv, ":f:hV", OPTIONS, nullptr)) != -1;) {
-    // What was given, for the messages: a long option as typed, up to any
-    // '=', or a short one.
-    const std::string_view word = argv[optind - 1];
-    const bool long_form = word.substr(0, 2) == "--";
-    const std::string given = long_form ? std::string(word.substr(0, word.find('=')))
-                                        : "-" + std::string(1, static_cast<char>(optopt));
+  for (int c = 0;
+       (c = getopt_long(argc, argv, short_options.c_str(), long_options.data(), nullptr)) != -1;) {
     switch (c) {
       case 'f':
         command_line.page_file = optarg;
@@ -109,28 +195,34 @@ CommandLine parseCommandLine(int argc, char** argv, Charset charset) {
       case NO_PAGER:
         command_line.paging = false;
         break;
+      // As GNU tools do, --help and --version answer as soon as they come,
+      // whatever follows them.
       case 'h':
-        help = true;
-        break;
+        command_line.action = CommandLine::Action::HELP;
+        return command_line;
       case 'V':
-        version = true;
-        break;
+        command_line.action = CommandLine::Action::VERSION;
+        return command_line;
       case ':':
-        return wrong("option " + quoted(given, charset) + " requires an argument");
+        // The option is the last of its word, so the word is behind optind.
+        if (std::string_view(argv[optind - 1]).substr(0, 2) == "--") {
+          return wrong("option " + quoted(longForm(optopt), charset) + " requires an argument");
+        }
+        return wrong("option requires an argument -- " + quoted(shortForm(optopt), charset));
       default:
-        if (long_form && optopt != 0)
-          return wrong("option " + quoted(given, charset) + " doesn't allow an argument");
-        return wrong("unrecognized option " +
-                     quoted(long_form ? word : std::string_view(given), charset));
+        // getopt_long() leaves optopt 0 for a long option it does not
+        // know or cannot tell, and sets it to the option's id for one given
+        // an argument it does not take, which only a long option can be;
+        // it has then gone past the word.
+        if (optopt == 0) return wrong(unknownLongOption(argv[optind - 1], charset));
+        if (optionWithId(optopt) != nullptr) {
+          return wrong("option " + quoted(longForm(optopt), charset) +
+                       " doesn't allow an argument");
+        }
+        return wrong("invalid option -- " + quoted(shortForm(optopt), charset));
     }
   }
-  if (help) {
-    command_line.action = CommandLine::Action::HELP;
-  } else if (version) {
-    command_line.action = CommandLine::Action::VERSION;
-  } else if (optind < argc) {
-    return wrong("extra operand " + quoted(argv[optind], charset));
-  }
+  if (optind < argc) return wrong("extra operand " + quoted(argv[optind], charset));
   return command_line;
 }
 

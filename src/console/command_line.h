@@ -23,15 +23,17 @@ struct CommandLine {
   std::string error;         // what was wrong, for USAGE_ERROR
 };
 
-// Reads the options with getopt_long(), which may reorder `argv`. With no
-// arguments the program runs as it always has: page file URLs, line
-// editing where the terminal allows it. No operand is taken, but --help and
-// --version answer whatever follows them. A page file named "" or "-" is a
-// usage error. The error names what was given quoted() for `charset`.
+// Reads the options with getopt_long(), which may reorder `argv`, left to
+// right. With no arguments the program runs as it always has: page file
+// URLs, line editing where the terminal allows it. No operand is taken.
+// As in GNU tools, --help and --version answer as soon as they come, so
+// whatever follows them is not read; whatever is wrong before them is the
+// answer. A page file named "" or "-" is a usage error. The error is in
+// getopt_long()'s own words, with what was given quoted() for `charset`.
 CommandLine parseCommandLine(int argc, char** argv, Charset charset);
 
-// What --help writes.
-std::string_view usageText();
+// What --help writes: the options from the one table the parser reads too.
+std::string usageText();
 
 // What --version writes: the version, copyright and license.
 std::string_view versionText();

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,15 +55,44 @@ TEST(CommandLineTest, ReadsTheOptions) {
       {{"-h"}, "URLs", "", Action::HELP, true},
       {{"--help"}, "URLs", "", Action::HELP, true},
       {{"-V"}, "URLs", "", Action::VERSION, true},
-      {{"--version", "--help"}, "URLs", "", Action::HELP, true},
-      {{"-x"}, "URLs", "unrecognized option '-x'", Action::USAGE_ERROR, true},
+      // --help and --version answer as soon as they come, left to right.
+      {{"--version", "--help"}, "URLs", "", Action::VERSION, true},
+      {{"--help", "--version"}, "URLs", "", Action::HELP, true},
+      {{"--help", "--bogus"}, "URLs", "", Action::HELP, true},
+      {{"--version", "--bogus"}, "URLs", "", Action::VERSION, true},
+      {{"--help", "--file="}, "URLs", "", Action::HELP, true},
+      {{"-hx"}, "URLs", "", Action::HELP, true},
+      {{"stray", "--help"}, "URLs", "", Action::HELP, true},
+      {{"--bogus", "--help"}, "URLs", "unrecognized option '--bogus'", Action::USAGE_ERROR, true},
+      {{"--file=", "--help"}, "", "the page file's name is empty", Action::USAGE_ERROR, true},
+      // getopt_long()'s own words for what it refuses.
+      {{"-x"}, "URLs", "invalid option -- 'x'", Action::USAGE_ERROR, true},
+      {{"--no-pager", "-Vx"}, "URLs", "", Action::VERSION, true},
+      {{"--no-pager", "-xV"}, "URLs", "invalid option -- 'x'", Action::USAGE_ERROR, true},
+      {{"--no"},
+       "URLs",
+       "option '--no' is ambiguous; possibilities: '--no-line-editing' '--no-pager'",
+       Action::USAGE_ERROR,
+       true},
+      {{"--no=x"},
+       "URLs",
+       "option '--no=x' is ambiguous; possibilities: '--no-line-editing' '--no-pager'",
+       Action::USAGE_ERROR,
+       true},
+      {{"--fi"}, "URLs", "option '--file' requires an argument", Action::USAGE_ERROR, true},
+      {{"--he=1"}, "URLs", "option '--help' doesn't allow an argument", Action::USAGE_ERROR, true},
       {{"--frobnicate"}, "URLs", "unrecognized option '--frobnicate'", Action::USAGE_ERROR, true},
       {{"--help=yes"},
        "URLs",
        "option '--help' doesn't allow an argument",
        Action::USAGE_ERROR,
        true},
-      {{"-f"}, "URLs", "option '-f' requires an argument", Action::USAGE_ERROR, true},
+      {{"-f"}, "URLs", "option requires an argument -- 'f'", Action::USAGE_ERROR, true},
+      {{"--no-pager", "-f"},
+       "URLs",
+       "option requires an argument -- 'f'",
+       Action::USAGE_ERROR,
+       true},
       {{"--file"}, "URLs", "option '--file' requires an argument", Action::USAGE_ERROR, true},
       {{"extra"}, "URLs", "extra operand 'extra'", Action::USAGE_ERROR, true},
       // What was given is quoted, visible and on one line.
@@ -103,6 +138,82 @@ TEST(CommandLineTest, HelpNamesTheStatusesTheEnvironmentAndTheManual) {
     start = end + 1;
   }
   EXPECT_LE(longest, 79u);  // fits a terminal of 80 columns
+}
+
+// The whole of the file at `path` from the top of the checkout; empty when
+// it cannot be read. The checkout is found from this file's own path.
+std::string checkoutFile(const std::string& path) {
+  const std::filesystem::path top = std::filesystem::path(__FILE__).parent_path() / ".." / "..";
+  std::ifstream file(top / path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The part of `text` from the first `start` up to the next `end`, or its
+// end; empty when `start` is not found.
+std::string section(const std::string& text, const std::string& start, const std::string& end) {
+  const std::size_t from = text.find(start);
+  if (from == std::string::npos) return "";
+  return text.substr(from, text.find(end, from + start.size()) - from);
+}
+
+// Every option that `text` names: -x or --name, standing after no letter,
+// digit or dash.
+std::set<std::string> optionsNamedIn(const std::string& text) {
+  static const std::regex OPTION("(^|[^A-Za-z0-9-])(--?[A-Za-z][-A-Za-z]*)");
+  std::set<std::string> found;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), OPTION);
+       it != std::sregex_iterator(); ++it) {
+    found.insert((*it)[2]);
+  }
+  return found;
+}
+
+// The lines of `text` that come right after a line that starts with
+// `mark`, or that start with it themselves when `after` is false.
+std::string linesMarked(const std::string& text, const std::string& mark, bool after) {
+  std::istringstream lines(text);
+  std::string marked;
+  bool take = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (take) marked += line + "\n";
+    const bool starts = line.rfind(mark, 0) == 0;
+    take = after && starts;
+    if (!after && starts) marked += line + "\n";
+  }
+  return marked;
+}
+
+// --help, the rows of the README's table of options, the tags of the
+// manual page's OPTIONS and the bash completion name the same options, so
+// that none of them drifts from the table that the parser reads.
+TEST(CommandLineTest, HelpReadmeManualPageAndCompletionNameTheSameOptions) {
+  const std::string usage = usageText();
+  std::string columns;  // the first column of each option's lines in --help
+  for (const std::string& line : {section(usage, "\n  -", "\n\n")}) {
+    std::istringstream lines(line);
+    for (std::string row; std::getline(lines, row);) columns += row.substr(0, 25) + "\n";
+  }
+  const std::set<std::string> help = optionsNamedIn(columns);
+  EXPECT_EQ(help, (std::set<std::string>{"-f", "--file", "--no-line-editing", "--no-pager", "-h",
+                                         "--help", "-V", "--version"}));
+
+  const std::string readme =
+      linesMarked(section(checkoutFile("README.md"), "\n## Options\n", "\n## "), "| `", false);
+  ASSERT_FALSE(readme.empty()) << "README.md has no table in its section Options";
+  EXPECT_EQ(optionsNamedIn(readme), help) << "README.md";
+
+  std::string manual = linesMarked(
+      section(checkoutFile("man/webpages.1"), "\n.SH OPTIONS\n", "\n.SH "), ".TP", true);
+  ASSERT_FALSE(manual.empty()) << "man/webpages.1 has no option in its section OPTIONS";
+  manual = std::regex_replace(manual, std::regex(R"(\\f[BIRP])"), " ");
+  manual = std::regex_replace(manual, std::regex(R"(\\-)"), "-");
+  EXPECT_EQ(optionsNamedIn(manual), help) << "man/webpages.1";
+
+  // The words after compgen -W, between single quotes.
+  const std::string completion = section(
+      section(checkoutFile("packaging/webpages.bash-completion"), "compgen -W", "' "), "'", "\n\n");
+  ASSERT_FALSE(completion.empty()) << "the bash completion lists no options";
+  EXPECT_EQ(optionsNamedIn(completion), help) << "packaging/webpages.bash-completion";
 }
 
 }  // namespace
