@@ -44,10 +44,10 @@ inline const std::string MENU = MENU_PROMPT.substr(MENU_PROMPT.rfind("(p)rint"))
 inline const std::string URL = URL_PROMPT_TEXT;
 constexpr char END_OF_FILE = 0x04;  // Ctrl-D
 
-// How a Terminal runs the program.
+// How a PtySession runs the program.
 struct TerminalOptions {
   const char* term = "xterm";
-  // Standard error goes to a pipe (see Terminal::errors()) and the program
+  // Standard error goes to a pipe (see PtySession::errors()) and the program
   // ignores SIGHUP, as under nohup, so that it outlives a hang-up.
   bool keep_stderr = false;
   // The window: wide enough by default that a prompt and what is typed
@@ -68,7 +68,7 @@ struct TerminalOptions {
   rlim_t max_files = 0;
 };
 
-// The environment a Terminal gives the program: TERM, no inputrc of the
+// The environment a PtySession gives the program: TERM, no inputrc of the
 // user's, no locale but `lang`, no pager settings but `pager`.
 inline Environment environmentFor(const TerminalOptions& options) {
   const auto unless_empty = [](const std::string& value) {
@@ -85,10 +85,10 @@ inline Environment environmentFor(const TerminalOptions& options) {
 }
 
 // One run of the program on a pseudo-terminal.
-class Terminal {
+class PtySession {
  public:
-  Terminal(const std::string& directory, std::vector<std::string> args,
-           const TerminalOptions& options = {}) {
+  PtySession(const std::string& directory, std::vector<std::string> args,
+             const TerminalOptions& options = {}) {
     int err[2] = {-1, -1};
     if (options.keep_stderr && pipe(err) != 0) return;
     winsize size{};
@@ -130,7 +130,7 @@ class Terminal {
     // program has gone.
     if (pid_ > 0) slave_fd_ = open(ptsname(fd_), O_RDWR | O_NOCTTY);
   }
-  ~Terminal() {
+  ~PtySession() {
     if (fd_ >= 0) close(fd_);
     if (err_fd_ >= 0) close(err_fd_);
     if (slave_fd_ >= 0) close(slave_fd_);

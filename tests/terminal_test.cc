@@ -47,7 +47,7 @@ void plainSession(bool dumb) {
   dir.write("URLs", "http://a.example/\nhttp://b.example/\n");
   TerminalOptions options;
   options.term = dumb ? "dumb" : "xterm";
-  Terminal terminal(
+  PtySession terminal(
       dir.path(), dumb ? std::vector<std::string>{} : std::vector<std::string>{"--no-line-editing"},
       options);
   ASSERT_TRUE(terminal.opensMenuWith("2"));
@@ -81,7 +81,7 @@ const std::string ARROW_UP = "\x1b[A";
 TEST(TerminalTest, EditingKeysHistoryAndCompletion) {
   TempDir dir;
   dir.write("URLs", "http://a.example/\nhttp://b.example/long/path?q=1\n");
-  Terminal terminal(dir.path(), {});
+  PtySession terminal(dir.path(), {});
   ASSERT_TRUE(terminal.opensMenuWith("2"));
   // A typo mended: the cursor goes back five places and a letter goes in.
   terminal.type("w http://a.exmple/");
@@ -116,7 +116,7 @@ TEST(TerminalTest, EditingKeysHistoryAndCompletion) {
 // URL, answered as through a pipe.
 TEST(TerminalTest, PastedLines) {
   TempDir dir;
-  Terminal terminal(dir.path(), {});
+  PtySession terminal(dir.path(), {});
   ASSERT_TRUE(terminal.shows(COUNT));
   std::string paste = "1\n";
   for (int i = 0; i < 300; ++i) paste += "i http://example.org/" + std::to_string(i) + "\n";
@@ -136,7 +136,7 @@ TEST(TerminalTest, PastedLines) {
 // back.
 TEST(TerminalTest, InterruptAtTheCountPromptEndsTheProgram) {
   TempDir dir;
-  Terminal terminal(dir.path(), {});
+  PtySession terminal(dir.path(), {});
   ASSERT_TRUE(terminal.shows(COUNT));
   terminal.type("12");
   ASSERT_TRUE(terminal.shows("12"));
@@ -153,7 +153,7 @@ TEST(TerminalTest, InterruptAtTheCountPromptEndsTheProgram) {
 TEST(TerminalTest, InterruptAtTheMenuKeepsTheList) {
   TempDir dir;
   dir.write("URLs", "http://a.example/\n");
-  Terminal terminal(dir.path(), {});
+  PtySession terminal(dir.path(), {});
   ASSERT_TRUE(terminal.opensMenuWith("1"));
   terminal.type("i http://half");
   ASSERT_TRUE(terminal.shows("http://half"));
@@ -189,7 +189,7 @@ TEST(TerminalTest, InterruptStopsAListing) {
   std::string pages;
   for (int i = 0; i < 100000; ++i) pages += "https://example.com/page" + std::to_string(i) + "\n";
   dir.write("URLs", pages);
-  Terminal terminal(dir.path(), {"--no-pager"});
+  PtySession terminal(dir.path(), {"--no-pager"});
   ASSERT_TRUE(terminal.opensMenuWith("100000"));
   terminal.type("p\n");
   ASSERT_TRUE(terminal.shows("page100\r\n"));
@@ -206,7 +206,7 @@ TEST(TerminalTest, InterruptStopsAListing) {
 // the prompt comes again before the end, as through a pipe.
 TEST(TerminalTest, ASignAloneThenTheEndOfInput) {
   TempDir dir;
-  Terminal terminal(dir.path(), {"--no-line-editing"});
+  PtySession terminal(dir.path(), {"--no-line-editing"});
   ASSERT_TRUE(terminal.shows(COUNT));
   terminal.type("-");
   ASSERT_TRUE(terminal.shows("-"));
@@ -219,7 +219,7 @@ TEST(TerminalTest, ASignAloneThenTheEndOfInput) {
 
 TEST(TerminalTest, EndOfInputAtTheCountPrompt) {
   TempDir dir;
-  Terminal terminal(dir.path(), {});
+  PtySession terminal(dir.path(), {});
   ASSERT_TRUE(terminal.shows(COUNT));
   terminal.type(std::string(1, END_OF_FILE));
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
@@ -241,7 +241,7 @@ void hangUp(const char* mode) {
   TempDir dir;
   TerminalOptions options;
   options.keep_stderr = true;
-  Terminal terminal(dir.path(), {mode}, options);
+  PtySession terminal(dir.path(), {mode}, options);
   ASSERT_TRUE(terminal.shows(COUNT));
   terminal.hangUp();
   EXPECT_EQ(terminal.exitStatus(), 1);
@@ -262,7 +262,7 @@ TEST(TerminalTest, KeysTypedTheInstantThePromptShows) {
     SCOPED_TRACE(run);
     TempDir dir;
     dir.write("URLs", "http://a.example/\n");
-    Terminal terminal(dir.path(), {});
+    PtySession terminal(dir.path(), {});
     ASSERT_TRUE(terminal.shows(COUNT));
     if (run % 2 == 1) {
       terminal.type("1\n");
@@ -283,7 +283,7 @@ TEST(TerminalTest, AWindowOfOneRow) {
     TerminalOptions options;
     options.rows = 1;
     options.columns = columns;
-    Terminal terminal(dir.path(), {}, options);
+    PtySession terminal(dir.path(), {}, options);
     ASSERT_TRUE(terminal.opensMenuWith("1"));
     terminal.type("m h\t\t\n");
     ASSERT_TRUE(terminal.shows("No, it has not been seen."));
@@ -333,7 +333,7 @@ TEST(TerminalTest, StoredControlBytesAreShownVisibly) {
       dir.write("URLs", c.stored + "\nhttps://second.example/\n");
       TerminalOptions options;
       options.lang = c.lang;
-      Terminal terminal(
+      PtySession terminal(
           dir.path(),
           editing ? std::vector<std::string>{} : std::vector<std::string>{"--no-line-editing"},
           options);
@@ -363,7 +363,7 @@ TEST(TerminalTest, AnUnknownTerminalType) {
   dir.write("URLs", "http://a.example/\n");
   TerminalOptions options;
   options.term = "bogus-terminal";
-  Terminal terminal(dir.path(), {}, options);
+  PtySession terminal(dir.path(), {}, options);
   ASSERT_TRUE(terminal.opensMenuWith("1"));
   terminal.type("w http://a\t\n");
   ASSERT_TRUE(terminal.shows("Sorry, that web page is not in the list."));
@@ -380,7 +380,7 @@ TEST(TerminalTest, SignalsLeaveTheTerminalAsItWas) {
   for (const int number : {SIGSEGV, SIGFPE, SIGBUS, SIGABRT, SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(strsignal(number));
     TempDir dir;
-    Terminal terminal(dir.path(), {});
+    PtySession terminal(dir.path(), {});
     ASSERT_TRUE(terminal.opensMenuWith("1"));
     terminal.type("i half-typed");
     ASSERT_TRUE(terminal.shows("half-typed"));
@@ -400,7 +400,7 @@ TEST(TerminalTest, AWindowThatGrowsGetsLineEditingBack) {
   dir.write("URLs", "http://a.example/long\n");
   TerminalOptions options;
   options.rows = 1;
-  Terminal terminal(dir.path(), {}, options);
+  PtySession terminal(dir.path(), {}, options);
   ASSERT_TRUE(terminal.opensMenuWith("1"));
   terminal.resize(30, 200);
   terminal.type("w http://a\t\n");
@@ -417,7 +417,7 @@ TEST(TerminalTest, AWindowThatGrowsGetsLineEditingBack) {
 TEST(TerminalTest, AWindowShrunkToOneRowWhileEditing) {
   TempDir dir;
   dir.write("URLs", "h" + std::string(997, '0') + "\nhx\n");
-  Terminal terminal(dir.path(), {});
+  PtySession terminal(dir.path(), {});
   ASSERT_TRUE(terminal.opensMenuWith("2"));
   terminal.resize(1, 2);
   terminal.type("m h\t\t");
@@ -432,7 +432,7 @@ TEST(TerminalTest, AWindowShrunkToOneRowWhileEditing) {
 // the text typed after it, and no other prompt.
 TEST(TerminalTest, ARedrawAtTheUrlPromptShowsThatPrompt) {
   TempDir dir;
-  Terminal terminal(dir.path(), {});
+  PtySession terminal(dir.path(), {});
   ASSERT_TRUE(terminal.opensMenuWith("1"));
   terminal.type("m\n");
   ASSERT_TRUE(terminal.shows(URL));
@@ -455,7 +455,7 @@ TEST(TerminalTest, ARedrawAtTheUrlPromptShowsThatPrompt) {
 TEST(TerminalTest, TabOffersOnlyWholeWords) {
   TempDir dir;
   dir.write("URLs", "https://sp.example/a b\nhttps://sp.example/ab\n\n");
-  Terminal terminal(dir.path(), {});
+  PtySession terminal(dir.path(), {});
   ASSERT_TRUE(terminal.opensMenuWith("3"));
   terminal.type("m https://sp\t\n");
   ASSERT_TRUE(terminal.shows("Yes, it has been seen."));
@@ -470,7 +470,7 @@ TEST(TerminalTest, TabOffersOnlyWholeWords) {
 TEST(TerminalTest, TheSecondTabListsTheMatches) {
   TempDir dir;
   dir.write("URLs", "http://a.example/one\nhttp://a.example/two\n");
-  Terminal terminal(dir.path(), {});
+  PtySession terminal(dir.path(), {});
   ASSERT_TRUE(terminal.opensMenuWith("2"));
   terminal.type("w http://a\t");
   ASSERT_TRUE(terminal.shows("http://a.example/"));
@@ -496,7 +496,7 @@ TEST(TerminalTest, TabShowsNoStoredControlBytes) {
               "5nx\nb\x1b[6nx\nbsafe\n");
     TerminalOptions options;
     options.lang = lang;
-    Terminal terminal(dir.path(), {}, options);
+    PtySession terminal(dir.path(), {}, options);
     ASSERT_TRUE(terminal.opensMenuWith("4"));
     terminal.type("m b\t\t");
     ASSERT_TRUE(terminal.shows("bsafe"));
@@ -544,7 +544,7 @@ TEST(TerminalTest, BytesThatAreNotUtf8AreKept) {
       // whole: readline keeps one undo for a run of single bytes.
       {"caf\xc3\xa9\xc3\xa9\x1f", " is in position 3 of array."},
   };
-  Terminal terminal(dir.path(), {}, options);
+  PtySession terminal(dir.path(), {}, options);
   ASSERT_TRUE(terminal.shows(COUNT));
   terminal.type("4\n");
   for (const auto& c : cases) {
@@ -564,7 +564,7 @@ TEST(TerminalTest, SuspendAndResumeRedrawTheLine) {
   dir.write("URLs", "http://a.example/\n");
   TerminalOptions options;
   options.job_control = true;
-  Terminal terminal(dir.path(), {}, options);
+  PtySession terminal(dir.path(), {}, options);
   ASSERT_TRUE(terminal.opensMenuWith("1"));
   terminal.type("w http://a.exa");
   ASSERT_TRUE(terminal.shows("http://a.exa"));
@@ -617,7 +617,7 @@ TerminalOptions pagedIn(const std::string& pager) {
 
 // Answers the count prompt with `count`, lists the pages with p, and waits
 // until the pager shows u20.
-::testing::AssertionResult listsInThePager(Terminal& terminal, const std::string& count) {
+::testing::AssertionResult listsInThePager(PtySession& terminal, const std::string& count) {
   ::testing::AssertionResult opened = terminal.opensMenuWith(count);
   if (!opened) return opened;
   terminal.type("p\n");
@@ -638,7 +638,7 @@ PagerRun listThroughPager(const TempDir& dir, int pages, const std::string& page
   TerminalOptions options;
   options.rows = 20;
   options.pager = pager;
-  Terminal terminal(dir.path(), std::move(args), options);
+  PtySession terminal(dir.path(), std::move(args), options);
   EXPECT_TRUE(terminal.shows(COUNT));
   terminal.type(std::to_string(pages) + "\n");
   EXPECT_TRUE(terminal.shows(MENU));
@@ -741,7 +741,7 @@ TEST(TerminalTest, PagingWithLess) {
   if (!lessIsInstalled()) GTEST_SKIP() << "less is not installed";
   TempDir dir;
   writePages(dir, 10000);
-  Terminal terminal(dir.path(), {}, pagedIn("less"));
+  PtySession terminal(dir.path(), {}, pagedIn("less"));
   ASSERT_TRUE(listsInThePager(terminal, "10000"));
   // Ctrl-C, then a line further: less is still there, and shows it. The
   // terminal drops keys typed with the Ctrl-C, so j goes until it shows.
@@ -782,8 +782,8 @@ TEST(TerminalTest, NoPagerOutlivesTheProgram) {
     TempDir dir;
     writePages(dir, 1000);
     // The pager tells its process number before it becomes less.
-    Terminal terminal(dir.path(), {},
-                      pagedIn("echo $$ > '" + dir.path() + "/pager.pid'; exec less"));
+    PtySession terminal(dir.path(), {},
+                        pagedIn("echo $$ > '" + dir.path() + "/pager.pid'; exec less"));
     ASSERT_TRUE(listsInThePager(terminal, "1000"));
     const pid_t pager = std::stoi(dir.read("pager.pid"));
     terminal.sendSignal(number);
@@ -803,7 +803,7 @@ TEST(TerminalTest, SuspendInThePager) {
   writePages(dir, 1000);
   TerminalOptions options = pagedIn("less");
   options.job_control = true;
-  Terminal terminal(dir.path(), {}, options);
+  PtySession terminal(dir.path(), {}, options);
   ASSERT_TRUE(listsInThePager(terminal, "1000"));
   terminal.type("\x1a");  // Ctrl-Z
   ASSERT_TRUE(terminal.shows("Stopped"));
@@ -864,7 +864,7 @@ TEST(TerminalTest, PagedByTheRowsItTakes) {
     options.columns = c.columns;
     options.lang = "C.UTF-8";
     options.pager = recordingPager(dir, "cat");
-    Terminal terminal(dir.path(), {}, options);
+    PtySession terminal(dir.path(), {}, options);
     ASSERT_TRUE(terminal.shows(COUNT));
     terminal.type(std::to_string(c.urls.size()) + "\n");
     ASSERT_TRUE(terminal.shows(MENU));
@@ -901,7 +901,7 @@ TEST(TerminalTest, APagerThatChangesTheTerminalOrCannotStart) {
     options.rows = 20;
     options.pager = recordingPager(dir, c.pager);
     options.max_files = c.max_files;
-    Terminal terminal(dir.path(), {}, options);
+    PtySession terminal(dir.path(), {}, options);
     ASSERT_TRUE(terminal.opensMenuWith("100"));
     terminal.type("p\n");
     ASSERT_TRUE(terminal.shows(MENU));
@@ -922,7 +922,7 @@ TEST(TerminalTest, RedrawsAfterAResizeAndOnceAfterAStop) {
   dir.write("URLs", "http://a.example/\n");
   TerminalOptions options;
   options.job_control = true;
-  Terminal terminal(dir.path(), {}, options);
+  PtySession terminal(dir.path(), {}, options);
   ASSERT_TRUE(terminal.opensMenuWith("1"));
   terminal.type("w http://a.exa");
   ASSERT_TRUE(terminal.shows("http://a.exa"));
@@ -959,7 +959,7 @@ TEST(TerminalTest, MatchesArePagedInAWindowOfTwoRows) {
   writePages(dir, 90);  // three rows of matches, fewer than readline asks about
   TerminalOptions options;
   options.rows = 2;
-  Terminal terminal(dir.path(), {}, options);
+  PtySession terminal(dir.path(), {}, options);
   ASSERT_TRUE(terminal.opensMenuWith("90"));
   terminal.type("m u\t\t");
   ASSERT_TRUE(terminal.shows("--More--"));
@@ -975,7 +975,7 @@ TEST(TerminalTest, TheInputrcSectionOfTheProgramApplies) {
   dir.write("inputrc", "$if webpages\n\"\\C-t\": \"http://a.example/\"\n$endif\n");
   TerminalOptions options;
   options.inputrc = dir.path() + "/inputrc";
-  Terminal terminal(dir.path(), {}, options);
+  PtySession terminal(dir.path(), {}, options);
   ASSERT_TRUE(terminal.opensMenuWith("1"));
   terminal.type("w \x14\n");  // Ctrl-T
   ASSERT_TRUE(terminal.shows(" is in position 0 of array."));
@@ -999,7 +999,7 @@ std::string withoutTerminalModes(std::string screen) {
 TEST(TerminalTest, AWholeSessionReadsAsThroughAPipe) {
   TempDir dir;
   dir.write("URLs", "a\n");
-  Terminal terminal(dir.path(), {});
+  PtySession terminal(dir.path(), {});
   ASSERT_TRUE(terminal.opensMenuWith("1"));
   terminal.type("m a\n");
   ASSERT_TRUE(terminal.shows(MENU));
@@ -1021,7 +1021,7 @@ TEST(TerminalTest, NoPagerIsLeftWhenItsShellDies) {
   if (!lessIsInstalled()) GTEST_SKIP() << "less is not installed";
   TempDir dir;
   writePages(dir, 1000);
-  Terminal terminal(dir.path(), {}, pagedIn("less"));
+  PtySession terminal(dir.path(), {}, pagedIn("less"));
   ASSERT_TRUE(listsInThePager(terminal, "1000"));
   terminal.type("\x1c");  // Ctrl-\\ goes to the pager's group
   ASSERT_TRUE(terminal.shows(MENU));
