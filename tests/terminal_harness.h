@@ -368,6 +368,28 @@ class PtySession {
   bool past_deadline_ = false;
 };
 
+// A page file of `count` pages u0, u1, ..., and their URLs.
+inline std::vector<std::string> writePages(const TempDir& dir, int count,
+                                           const std::string& extra = "") {
+  std::vector<std::string> urls;
+  std::string text;
+  urls.reserve(count);
+  for (int i = 0; i < count; ++i) urls.push_back("u" + std::to_string(i));
+  if (!extra.empty()) urls.back() = extra;
+  for (const std::string& url : urls) text += url + "\n";
+  dir.write("URLs", text);
+  return urls;
+}
+
+// A pager that records what it is given in the file "recorded", by running
+// `command` with its input.
+inline std::string recordingPager(const TempDir& dir, const std::string& command) {
+  std::string path = dir.path() + "/pager.sh";
+  dir.write("pager.sh", "#!/bin/sh\n" + command + " > '" + dir.path() + "/recorded'\n");
+  chmod(path.c_str(), 0755);
+  return path;
+}
+
 // Whether the locale `name` ("" for none) can be loaded.
 inline bool localeExists(const char* name) {
   if (*name == '\0') return true;

@@ -580,27 +580,6 @@ TEST(TerminalTest, SuspendAndResumeRedrawTheLine) {
 #endif
 
 #if WEBPAGES_HAVE_READLINE
-// A page file of `count` pages u0, u1, ..., and their URLs.
-std::vector<std::string> writePages(const TempDir& dir, int count, const std::string& extra = "") {
-  std::vector<std::string> urls;
-  std::string text;
-  urls.reserve(count);
-  for (int i = 0; i < count; ++i) urls.push_back("u" + std::to_string(i));
-  if (!extra.empty()) urls.back() = extra;
-  for (const std::string& url : urls) text += url + "\n";
-  dir.write("URLs", text);
-  return urls;
-}
-
-// A pager that records what it is given in the file "recorded", by running
-// `command` with its input.
-std::string recordingPager(const TempDir& dir, const std::string& command) {
-  std::string path = dir.path() + "/pager.sh";
-  dir.write("pager.sh", "#!/bin/sh\n" + command + " > '" + dir.path() + "/recorded'\n");
-  chmod(path.c_str(), 0755);
-  return path;
-}
-
 // Whether less is on PATH, which the tests of the real pager need.
 bool lessIsInstalled() {
   const char* const path = std::getenv("PATH");
