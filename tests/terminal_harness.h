@@ -190,6 +190,14 @@ class PtySession {
     return true;
   }
 
+  // Reads what the program writes for `time`, and no more: for the timing
+  // of a signal or of a pager's stop, never to wait for the program, which
+  // waitFor() does.
+  void pause(std::chrono::milliseconds time) {
+    const std::string nothing(1, '\0');  // the program never writes it
+    waitFor(nothing, time);
+  }
+
   // waitFor() as an assertion: a failure shows the screen so far.
   ::testing::AssertionResult shows(const std::string& text) {
     if (waitFor(text)) return ::testing::AssertionSuccess();
