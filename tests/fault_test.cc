@@ -3,6 +3,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -138,10 +139,12 @@ TEST(FaultTest, APagerThatFallsBehindGetsTheWholeListing) {
         if (!started) terminal.pause(std::chrono::milliseconds(10));
       }
       ASSERT_TRUE(started);
-      const pid_t pager = std::stoi(dir.read("pager.pid"));
-      kill(pager, SIGSTOP);
+      // The pager's whole group, as Ctrl-Z in it would stop it.
+      const pid_t group = getpgid(std::stoi(dir.read("pager.pid")));
+      ASSERT_GT(group, 0);
+      kill(-group, SIGSTOP);
       terminal.pause(std::chrono::milliseconds(300));
-      kill(pager, SIGCONT);
+      kill(-group, SIGCONT);
     }
     // The signal comes again and again while the pager sleeps, so that
     // some of them meet the program waiting on the pager's full pipe.
