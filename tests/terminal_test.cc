@@ -52,13 +52,12 @@ void plainSession(bool dumb) {
       options);
   ASSERT_TRUE(terminal.opensMenuWith("2"));
   terminal.type("p\n");
-  ASSERT_TRUE(terminal.shows("http://b.example/"));
-  ASSERT_TRUE(terminal.shows("Total:  2 pages"));
+  ASSERT_TRUE(terminal.shows(onScreen(listing({"http://a.example/", "http://b.example/"}))));
   ASSERT_TRUE(terminal.shows(MENU));
   terminal.type("w\n");
   ASSERT_TRUE(terminal.shows(URL));
   terminal.type("http://a.example/\n");
-  ASSERT_TRUE(terminal.shows(" is in position 0 of array."));
+  ASSERT_TRUE(terminal.shows(onScreen(positionAnswer(0))));
   ASSERT_TRUE(terminal.shows(MENU));
   // Ctrl-D in the middle of a line hands over the line so far; it is not
   // lost, and the program waits for the rest of the word.
@@ -66,7 +65,7 @@ void plainSession(bool dumb) {
   terminal.type(std::string(1, END_OF_FILE));
   ASSERT_TRUE(terminal.shows(URL));
   terminal.type(" w http://c.example/\n");
-  ASSERT_TRUE(terminal.shows(" is in position 2 of array."));
+  ASSERT_TRUE(terminal.shows(onScreen(positionAnswer(2))));
   ASSERT_TRUE(terminal.shows(MENU));
   // Ctrl-D at the start of a line ends the input.
   terminal.type(std::string(1, END_OF_FILE));
@@ -87,23 +86,23 @@ TEST(TerminalTest, EditingKeysHistoryAndCompletion) {
   terminal.type("w http://a.exmple/");
   for (int i = 0; i < 5; ++i) terminal.type(ARROW_LEFT);
   terminal.type("a\n");
-  ASSERT_TRUE(terminal.shows(" is in position 0 of array."));
+  ASSERT_TRUE(terminal.shows(onScreen(positionAnswer(0))));
   ASSERT_TRUE(terminal.shows(MENU));
   // An insert, then the line before it recalled.
   terminal.type("i http://c.example/\n");
   ASSERT_TRUE(terminal.shows(MENU));
   terminal.type(ARROW_UP + ARROW_UP + "\n");
-  ASSERT_TRUE(terminal.shows(" is in position 0 of array."));
+  ASSERT_TRUE(terminal.shows(onScreen(positionAnswer(0))));
   ASSERT_TRUE(terminal.shows(MENU));
   // Tab completes the stored URL, punctuation and all.
   terminal.type("w http://b\t\n");
-  ASSERT_TRUE(terminal.shows(" is in position 1 of array."));
+  ASSERT_TRUE(terminal.shows(onScreen(positionAnswer(1))));
   ASSERT_TRUE(terminal.shows(MENU));
   // At the URL prompt too, and for a URL inserted in this run.
   terminal.type("m\n");
   ASSERT_TRUE(terminal.shows(URL));
   terminal.type("http://c\t\n");
-  ASSERT_TRUE(terminal.shows("Yes, it has been seen."));
+  ASSERT_TRUE(terminal.shows(onScreen(SEEN)));
   ASSERT_TRUE(terminal.shows(MENU));
   // Enter alone shows the prompt again.
   terminal.type("\n");
@@ -122,10 +121,10 @@ TEST(TerminalTest, PastedLines) {
   for (int i = 0; i < 300; ++i) paste += "i http://example.org/" + std::to_string(i) + "\n";
   paste += "w http://example.org/299\n";
   terminal.type(paste);
-  ASSERT_TRUE(terminal.shows(" is in position 299 of array."));
+  ASSERT_TRUE(terminal.shows(onScreen(positionAnswer(299))));
   ASSERT_TRUE(terminal.shows(MENU));
   terminal.type("i " + std::string(1 << 20, 'x') + "\n");
-  ASSERT_TRUE(terminal.shows("A URL CAN HAVE AT MOST 999 CHARACTERS!"));
+  ASSERT_TRUE(terminal.shows(onScreen(URL_TOO_LONG)));
   ASSERT_TRUE(terminal.shows(MENU));
   terminal.type("q\n");
   EXPECT_EQ(terminal.exitStatus(), 0);
@@ -163,7 +162,7 @@ TEST(TerminalTest, InterruptAtTheMenuKeepsTheList) {
   ASSERT_TRUE(terminal.shows("http://half\r\n"));
   ASSERT_TRUE(terminal.shows(MENU));
   terminal.type("\x03");
-  ASSERT_TRUE(terminal.shows("To leave, type q or press Ctrl-D."));
+  ASSERT_TRUE(terminal.shows(onScreen(HOW_TO_LEAVE)));
   ASSERT_TRUE(terminal.shows(MENU));
   terminal.type("d\n");
   ASSERT_TRUE(terminal.shows(URL));
@@ -173,10 +172,10 @@ TEST(TerminalTest, InterruptAtTheMenuKeepsTheList) {
   ASSERT_TRUE(terminal.shows("http://a.exa\r\n"));
   ASSERT_TRUE(terminal.shows(MENU));
   terminal.type("p\n");
-  ASSERT_TRUE(terminal.shows("\r\nhttp://a.example/\r\n\r\n Total:  1 pages"));
+  ASSERT_TRUE(terminal.shows(onScreen(listing({"http://a.example/"}))));
   ASSERT_TRUE(terminal.shows(MENU));
   terminal.type("w http://a.example/\n");
-  ASSERT_TRUE(terminal.shows(" is in position 0 of array."));
+  ASSERT_TRUE(terminal.shows(onScreen(positionAnswer(0))));
   terminal.type("q\n");
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
   expectModesAsFound(terminal.modes());
@@ -286,7 +285,7 @@ TEST(TerminalTest, AWindowOfOneRow) {
     PtySession terminal(dir.path(), {}, options);
     ASSERT_TRUE(terminal.opensMenuWith("1"));
     terminal.type("m h\t\t\n");
-    ASSERT_TRUE(terminal.shows("No, it has not been seen."));
+    ASSERT_TRUE(terminal.shows(onScreen(NOT_SEEN)));
     ASSERT_TRUE(terminal.shows(MENU));
     terminal.type(std::string(1, END_OF_FILE));
     EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
@@ -345,7 +344,7 @@ TEST(TerminalTest, StoredControlBytesAreShownVisibly) {
         EXPECT_EQ(terminal.screen().find(c.stored), std::string::npos) << terminal.screen();
       }
       terminal.type("m https://second.example/\n");
-      ASSERT_TRUE(terminal.shows("Yes, it has been seen."));
+      ASSERT_TRUE(terminal.shows(onScreen(SEEN)));
       terminal.type("q\n");
       EXPECT_EQ(terminal.exitStatus(), 0);
       EXPECT_EQ(terminal.screen().find("INPUT ERROR"), std::string::npos) << terminal.screen();
@@ -366,7 +365,7 @@ TEST(TerminalTest, AnUnknownTerminalType) {
   PtySession terminal(dir.path(), {}, options);
   ASSERT_TRUE(terminal.opensMenuWith("1"));
   terminal.type("w http://a\t\n");
-  ASSERT_TRUE(terminal.shows("Sorry, that web page is not in the list."));
+  ASSERT_TRUE(terminal.shows(onScreen(NOT_IN_LIST)));
   terminal.type("q\n");
   EXPECT_EQ(terminal.exitStatus(), 0);
   const std::string& screen = terminal.screen();
@@ -404,10 +403,10 @@ TEST(TerminalTest, AWindowThatGrowsGetsLineEditingBack) {
   ASSERT_TRUE(terminal.opensMenuWith("1"));
   terminal.resize(30, 200);
   terminal.type("w http://a\t\n");
-  ASSERT_TRUE(terminal.shows("Sorry, that web page is not in the list."));
+  ASSERT_TRUE(terminal.shows(onScreen(NOT_IN_LIST)));
   ASSERT_TRUE(terminal.shows(MENU));
   terminal.type("w http://a\t\n");
-  ASSERT_TRUE(terminal.shows(" is in position 0 of array."));
+  ASSERT_TRUE(terminal.shows(onScreen(positionAnswer(0))));
   terminal.type("q\n");
   EXPECT_EQ(terminal.exitStatus(), 0);
 }
@@ -423,7 +422,7 @@ TEST(TerminalTest, AWindowShrunkToOneRowWhileEditing) {
   terminal.type("m h\t\t");
   ASSERT_TRUE(terminal.shows("hx"));
   terminal.type("x\n");
-  ASSERT_TRUE(terminal.shows("Yes, it has been seen."));
+  ASSERT_TRUE(terminal.shows(onScreen(SEEN)));
   terminal.type("q\n");
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
 }
@@ -445,7 +444,7 @@ TEST(TerminalTest, ARedrawAtTheUrlPromptShowsThatPrompt) {
   const std::string redrawn = screen.substr(screen.rfind("\x1b[2J"));
   EXPECT_EQ(redrawn.find("Enter your choice"), std::string::npos) << redrawn;
   terminal.type("\n");
-  ASSERT_TRUE(terminal.shows("No, it has not been seen."));
+  ASSERT_TRUE(terminal.shows(onScreen(NOT_SEEN)));
   terminal.type("q\n");
   EXPECT_EQ(terminal.exitStatus(), 0);
 }
@@ -458,7 +457,7 @@ TEST(TerminalTest, TabOffersOnlyWholeWords) {
   PtySession terminal(dir.path(), {});
   ASSERT_TRUE(terminal.opensMenuWith("3"));
   terminal.type("m https://sp\t\n");
-  ASSERT_TRUE(terminal.shows("Yes, it has been seen."));
+  ASSERT_TRUE(terminal.shows(onScreen(SEEN)));
   ASSERT_TRUE(terminal.shows(MENU));
   terminal.type("q\n");
   EXPECT_EQ(terminal.exitStatus(), 0);
@@ -477,7 +476,7 @@ TEST(TerminalTest, TheSecondTabListsTheMatches) {
   terminal.type("\t");
   ASSERT_TRUE(terminal.shows("http://a.example/two"));
   terminal.type("two\n");
-  ASSERT_TRUE(terminal.shows(" is in position 1 of array."));
+  ASSERT_TRUE(terminal.shows(onScreen(positionAnswer(1))));
   terminal.type("q\n");
   EXPECT_EQ(terminal.exitStatus(), 0);
 }
@@ -501,12 +500,12 @@ TEST(TerminalTest, TabShowsNoStoredControlBytes) {
     terminal.type("m b\t\t");
     ASSERT_TRUE(terminal.shows("bsafe"));
     terminal.type("\n");
-    ASSERT_TRUE(terminal.shows("Yes, it has been seen."));
+    ASSERT_TRUE(terminal.shows(onScreen(SEEN)));
     ASSERT_TRUE(terminal.shows(MENU));
     terminal.type("\x1b[A");  // Up
     ASSERT_TRUE(terminal.shows("m bsafe"));
     terminal.type("\n");
-    ASSERT_TRUE(terminal.shows("Yes, it has been seen."));
+    ASSERT_TRUE(terminal.shows(onScreen(SEEN)));
     terminal.type("q\n");
     EXPECT_EQ(terminal.exitStatus(), 0);
     const std::string& screen = terminal.screen();
@@ -534,15 +533,15 @@ TEST(TerminalTest, BytesThatAreNotUtf8AreKept) {
     std::string typed;
     std::string answer;
   } cases[] = {
-      {"caf\xe9", " is in position 0 of array."},
-      {"\xe9t\xe9", " is in position 1 of array."},
+      {"caf\xe9", positionAnswer(0)},
+      {"\xe9t\xe9", positionAnswer(1)},
       {"\xc3"
        "a",
-       " is in position 2 of array."},
-      {"caf\xc3\xa9\xc3\xa9\x7f", " is in position 3 of array."},  // Backspace takes a character
+       positionAnswer(2)},
+      {"caf\xc3\xa9\xc3\xa9\x7f", positionAnswer(3)},  // Backspace takes a character
       // Undo (Ctrl-_) takes back the last character typed, which went in
       // whole: readline keeps one undo for a run of single bytes.
-      {"caf\xc3\xa9\xc3\xa9\x1f", " is in position 3 of array."},
+      {"caf\xc3\xa9\xc3\xa9\x1f", positionAnswer(3)},
   };
   PtySession terminal(dir.path(), {}, options);
   ASSERT_TRUE(terminal.shows(COUNT));
@@ -551,7 +550,7 @@ TEST(TerminalTest, BytesThatAreNotUtf8AreKept) {
     SCOPED_TRACE(c.answer);
     ASSERT_TRUE(terminal.shows(MENU));
     terminal.type("w " + c.typed + "\n");
-    ASSERT_TRUE(terminal.shows(c.answer));
+    ASSERT_TRUE(terminal.shows(onScreen(c.answer)));
   }
   terminal.type("q\n");
   EXPECT_EQ(terminal.exitStatus(), 0);
@@ -573,7 +572,7 @@ TEST(TerminalTest, SuspendAndResumeRedrawTheLine) {
   terminal.type("\n");  // the shell's fg
   ASSERT_TRUE(terminal.shows(MENU + "w http://a.exa"));
   terminal.type("mple/\n");
-  ASSERT_TRUE(terminal.shows(" is in position 0 of array."));
+  ASSERT_TRUE(terminal.shows(onScreen(positionAnswer(0))));
   terminal.type("q\n");
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
 }
@@ -625,7 +624,7 @@ PagerRun listThroughPager(const TempDir& dir, int pages, const std::string& page
   EXPECT_TRUE(terminal.shows("p\r\n"));
   EXPECT_TRUE(terminal.shows(MENU));
   terminal.type("w u4\n");
-  EXPECT_TRUE(terminal.shows(" is in position 4 of array."));
+  EXPECT_TRUE(terminal.shows(onScreen(positionAnswer(4))));
   terminal.type("q\n");
   const int status = terminal.exitStatus();
   expectModesAsFound(terminal.modes());
@@ -734,7 +733,7 @@ TEST(TerminalTest, PagingWithLess) {
   terminal.type("q");
   ASSERT_TRUE(terminal.shows(MENU));
   terminal.type("w u9999\n");
-  ASSERT_TRUE(terminal.shows(" is in position 9999 of array."));
+  ASSERT_TRUE(terminal.shows(onScreen(positionAnswer(9999))));
   terminal.type("q\n");
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
   expectModesAsFound(terminal.modes());
@@ -791,7 +790,7 @@ TEST(TerminalTest, SuspendInThePager) {
   terminal.type("q");
   ASSERT_TRUE(terminal.shows(MENU));
   terminal.type("w u999\n");
-  ASSERT_TRUE(terminal.shows(" is in position 999 of array."));
+  ASSERT_TRUE(terminal.shows(onScreen(positionAnswer(999))));
   terminal.type("q\n");
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
   const std::string& screen = terminal.screen();
@@ -918,7 +917,7 @@ TEST(TerminalTest, RedrawsAfterAResizeAndOnceAfterAStop) {
   terminal.type("le/");
   ASSERT_TRUE(terminal.shows("le/"));
   terminal.type("\n");
-  ASSERT_TRUE(terminal.shows(" is in position 0 of array."));
+  ASSERT_TRUE(terminal.shows(onScreen(positionAnswer(0))));
   terminal.type("q\n");
   EXPECT_EQ(terminal.exitStatus(), 0);
   const std::string& screen = terminal.screen();
@@ -957,7 +956,7 @@ TEST(TerminalTest, TheInputrcSectionOfTheProgramApplies) {
   PtySession terminal(dir.path(), {}, options);
   ASSERT_TRUE(terminal.opensMenuWith("1"));
   terminal.type("w \x14\n");  // Ctrl-T
-  ASSERT_TRUE(terminal.shows(" is in position 0 of array."));
+  ASSERT_TRUE(terminal.shows(onScreen(positionAnswer(0))));
   terminal.type("q\n");
   EXPECT_EQ(terminal.exitStatus(), 0);
 }
@@ -1010,7 +1009,7 @@ TEST(TerminalTest, NoPagerIsLeftWhenItsShellDies) {
   }
   EXPECT_EQ(terminal.processesNamed("less"), 0);
   terminal.type("w u999\n");
-  ASSERT_TRUE(terminal.shows(" is in position 999 of array."));
+  ASSERT_TRUE(terminal.shows(onScreen(positionAnswer(999))));
   terminal.type("q\n");
   EXPECT_EQ(terminal.exitStatus(), 0);
   expectModesAsFound(terminal.modes());
