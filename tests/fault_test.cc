@@ -162,15 +162,21 @@ TEST(FaultTest, APagerThatFallsBehindGetsTheWholeListing) {
 }
 
 // Reads of a terminal that has gone fail, and the program ends with a
-// read error wherever it waits, rather than trying the read again.
+// read error wherever it waits, rather than trying the read again: also
+// when a resize interrupted a read before, which leaves errno at EINTR.
 TEST(FaultTest, AHangUpAtEachPromptEndsTheProgram) {
   const struct {
     std::string name;
-    std::vector<Step> steps;  // after the count prompt
+    bool resize;              // the window is resized at the menu first
+    std::vector<Step> steps;  // after the menu prompt
   } cases[] = {
-      {"at the menu", {{"1\n", {MENU}}}},
-      {"on a typed line", {{"1\n", {MENU}}, {"i http://half", {"http://half"}}}},
-      {"at the URL prompt", {{"1\n", {MENU}}, {"i\n", {URL}}}},
+      {"at the menu", false, {}},
+      {"on a typed line", false, {{"i http://half", {"http://half"}}}},
+      {"at the URL prompt", false, {{"i\n", {URL}}}},
+      {"after a resize", true, {{"i http://half", {"http://half"}}}},
+      {"after a Ctrl-C",
+       false,
+       {{"\x03", {onScreen(HOW_TO_LEAVE), MENU}}, {"i http://half", {"http://half"}}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -178,7 +184,12 @@ TEST(FaultTest, AHangUpAtEachPromptEndsTheProgram) {
     TerminalOptions options;
     options.keep_stderr = true;
     PtySession terminal(dir.path(), {}, options);
-    ASSERT_TRUE(terminal.shows(COUNT));
+    ASSERT_TRUE(terminal.opensMenuWith("1"));
+    if (c.resize) {
+      // The program waits for a key by the time the signal comes.
+      terminal.pause(std::chrono::milliseconds(200));
+      terminal.resize(options.rows, options.columns - 10);
+    }
     ASSERT_TRUE(terminal.plays(c.steps));
     terminal.hangUp();
     EXPECT_EQ(terminal.exitStatus(), 1);
