@@ -31,6 +31,9 @@
 namespace webpages::testing {
 namespace {
 
+// What every input error begins with.
+const std::string INPUT_ERROR = UNKNOWN_COMMAND.substr(2, UNKNOWN_COMMAND.find(':') - 2);
+
 void plainSession(bool dumb);
 
 // Without line editing the terminal's own line mode reads the lines: when
@@ -51,24 +54,18 @@ void plainSession(bool dumb) {
       dir.path(), dumb ? std::vector<std::string>{} : std::vector<std::string>{"--no-line-editing"},
       options);
   ASSERT_TRUE(terminal.opensMenuWith("2"));
-  terminal.type("p\n");
-  ASSERT_TRUE(terminal.shows(onScreen(listing({"http://a.example/", "http://b.example/"}))));
-  ASSERT_TRUE(terminal.shows(MENU));
-  terminal.type("w\n");
-  ASSERT_TRUE(terminal.shows(URL));
-  terminal.type("http://a.example/\n");
-  ASSERT_TRUE(terminal.shows(onScreen(positionAnswer(0))));
-  ASSERT_TRUE(terminal.shows(MENU));
-  // Ctrl-D in the middle of a line hands over the line so far; it is not
-  // lost, and the program waits for the rest of the word.
-  terminal.type("i http://c.example/");
-  terminal.type(std::string(1, END_OF_FILE));
-  ASSERT_TRUE(terminal.shows(URL));
-  terminal.type(" w http://c.example/\n");
-  ASSERT_TRUE(terminal.shows(onScreen(positionAnswer(2))));
-  ASSERT_TRUE(terminal.shows(MENU));
-  // Ctrl-D at the start of a line ends the input.
-  terminal.type(std::string(1, END_OF_FILE));
+  ASSERT_TRUE(terminal.plays({
+      {"p\n", {onScreen(listing({"http://a.example/", "http://b.example/"})), MENU}},
+      {"w\n", {URL}},
+      {"http://a.example/\n", {onScreen(positionAnswer(0)), MENU}},
+      // Ctrl-D in the middle of a line hands over the line so far; it is not
+      // lost, and the program waits for the rest of the word.
+      {"i http://c.example/", {}},
+      {std::string(1, END_OF_FILE), {URL}},
+      {" w http://c.example/\n", {onScreen(positionAnswer(2)), MENU}},
+      // Ctrl-D at the start of a line ends the input.
+      {std::string(1, END_OF_FILE), {}},
+  }));
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
 }
 
@@ -85,29 +82,20 @@ TEST(TerminalTest, EditingKeysHistoryAndCompletion) {
   // A typo mended: the cursor goes back five places and a letter goes in.
   terminal.type("w http://a.exmple/");
   for (int i = 0; i < 5; ++i) terminal.type(ARROW_LEFT);
-  terminal.type("a\n");
-  ASSERT_TRUE(terminal.shows(onScreen(positionAnswer(0))));
-  ASSERT_TRUE(terminal.shows(MENU));
-  // An insert, then the line before it recalled.
-  terminal.type("i http://c.example/\n");
-  ASSERT_TRUE(terminal.shows(MENU));
-  terminal.type(ARROW_UP + ARROW_UP + "\n");
-  ASSERT_TRUE(terminal.shows(onScreen(positionAnswer(0))));
-  ASSERT_TRUE(terminal.shows(MENU));
-  // Tab completes the stored URL, punctuation and all.
-  terminal.type("w http://b\t\n");
-  ASSERT_TRUE(terminal.shows(onScreen(positionAnswer(1))));
-  ASSERT_TRUE(terminal.shows(MENU));
-  // At the URL prompt too, and for a URL inserted in this run.
-  terminal.type("m\n");
-  ASSERT_TRUE(terminal.shows(URL));
-  terminal.type("http://c\t\n");
-  ASSERT_TRUE(terminal.shows(onScreen(SEEN)));
-  ASSERT_TRUE(terminal.shows(MENU));
-  // Enter alone shows the prompt again.
-  terminal.type("\n");
-  ASSERT_TRUE(terminal.shows(MENU));
-  terminal.type(std::string(1, END_OF_FILE));
+  ASSERT_TRUE(terminal.plays({
+      {"a\n", {onScreen(positionAnswer(0)), MENU}},
+      // An insert, then the line before it recalled.
+      {"i http://c.example/\n", {MENU}},
+      {ARROW_UP + ARROW_UP + "\n", {onScreen(positionAnswer(0)), MENU}},
+      // Tab completes the stored URL, punctuation and all.
+      {"w http://b\t\n", {onScreen(positionAnswer(1)), MENU}},
+      // At the URL prompt too, and for a URL inserted in this run.
+      {"m\n", {URL}},
+      {"http://c\t\n", {onScreen(SEEN), MENU}},
+      // Enter alone shows the prompt again.
+      {"\n", {MENU}},
+      {std::string(1, END_OF_FILE), {}},
+  }));
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
 }
 
@@ -120,13 +108,11 @@ TEST(TerminalTest, PastedLines) {
   std::string paste = "1\n";
   for (int i = 0; i < 300; ++i) paste += "i http://example.org/" + std::to_string(i) + "\n";
   paste += "w http://example.org/299\n";
-  terminal.type(paste);
-  ASSERT_TRUE(terminal.shows(onScreen(positionAnswer(299))));
-  ASSERT_TRUE(terminal.shows(MENU));
-  terminal.type("i " + std::string(1 << 20, 'x') + "\n");
-  ASSERT_TRUE(terminal.shows(onScreen(URL_TOO_LONG)));
-  ASSERT_TRUE(terminal.shows(MENU));
-  terminal.type("q\n");
+  ASSERT_TRUE(terminal.plays({
+      {paste, {onScreen(positionAnswer(299)), MENU}},
+      {"i " + std::string(1 << 20, 'x') + "\n", {onScreen(URL_TOO_LONG), MENU}},
+      {"q\n", {}},
+  }));
   EXPECT_EQ(terminal.exitStatus(), 0);
 }
 
@@ -136,10 +122,9 @@ TEST(TerminalTest, PastedLines) {
 TEST(TerminalTest, InterruptAtTheCountPromptEndsTheProgram) {
   TempDir dir;
   PtySession terminal(dir.path(), {});
-  ASSERT_TRUE(terminal.shows(COUNT));
-  terminal.type("12");
-  ASSERT_TRUE(terminal.shows("12"));
-  terminal.type("\x03");  // Ctrl-C
+  ASSERT_TRUE(terminal.plays({
+      {"", {COUNT}}, {"12", {"12"}}, {"\x03", {}},  // Ctrl-C
+  }));
   EXPECT_EQ(terminal.exitStatus(), 128 + SIGINT) << terminal.screen();
   const termios modes = terminal.modes();
   EXPECT_TRUE(modes.c_lflag & ECHO);
@@ -154,29 +139,19 @@ TEST(TerminalTest, InterruptAtTheMenuKeepsTheList) {
   dir.write("URLs", "http://a.example/\n");
   PtySession terminal(dir.path(), {});
   ASSERT_TRUE(terminal.opensMenuWith("1"));
-  terminal.type("i http://half");
-  ASSERT_TRUE(terminal.shows("http://half"));
-  // The line stays as typed, and the prompt comes again below it; readline
-  // may draw the line once more before that.
-  terminal.type("\x03");
-  ASSERT_TRUE(terminal.shows("http://half\r\n"));
-  ASSERT_TRUE(terminal.shows(MENU));
-  terminal.type("\x03");
-  ASSERT_TRUE(terminal.shows(onScreen(HOW_TO_LEAVE)));
-  ASSERT_TRUE(terminal.shows(MENU));
-  terminal.type("d\n");
-  ASSERT_TRUE(terminal.shows(URL));
-  terminal.type("http://a.exa");
-  ASSERT_TRUE(terminal.shows("http://a.exa"));
-  terminal.type("\x03");
-  ASSERT_TRUE(terminal.shows("http://a.exa\r\n"));
-  ASSERT_TRUE(terminal.shows(MENU));
-  terminal.type("p\n");
-  ASSERT_TRUE(terminal.shows(onScreen(listing({"http://a.example/"}))));
-  ASSERT_TRUE(terminal.shows(MENU));
-  terminal.type("w http://a.example/\n");
-  ASSERT_TRUE(terminal.shows(onScreen(positionAnswer(0))));
-  terminal.type("q\n");
+  ASSERT_TRUE(terminal.plays({
+      {"i http://half", {"http://half"}},
+      // The line stays as typed, and the prompt comes again below it; readline
+      // may draw the line once more before that.
+      {"\x03", {"http://half\r\n", MENU}},
+      {"\x03", {onScreen(HOW_TO_LEAVE), MENU}},
+      {"d\n", {URL}},
+      {"http://a.exa", {"http://a.exa"}},
+      {"\x03", {"http://a.exa\r\n", MENU}},
+      {"p\n", {onScreen(listing({"http://a.example/"})), MENU}},
+      {"w http://a.example/\n", {onScreen(positionAnswer(0))}},
+      {"q\n", {}},
+  }));
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
   expectModesAsFound(terminal.modes());
 }
@@ -190,14 +165,15 @@ TEST(TerminalTest, InterruptStopsAListing) {
   dir.write("URLs", pages);
   PtySession terminal(dir.path(), {"--no-pager"});
   ASSERT_TRUE(terminal.opensMenuWith("100000"));
-  terminal.type("p\n");
-  ASSERT_TRUE(terminal.shows("page100\r\n"));
-  terminal.type("\x03");
-  ASSERT_TRUE(terminal.shows(MENU));
-  terminal.type("q\n");
+  ASSERT_TRUE(terminal.plays({
+      {"p\n", {"page100\r\n"}},
+      {"\x03", {MENU}},
+      {"q\n", {}},
+  }));
   EXPECT_EQ(terminal.exitStatus(), 0);
   EXPECT_EQ(terminal.screen().find("page99999\r\n"), std::string::npos);
-  EXPECT_EQ(terminal.screen().find("Total:"), std::string::npos);
+  const std::string total = totalLine(0);
+  EXPECT_EQ(terminal.screen().find(total.substr(1, total.find(':'))), std::string::npos);
 }
 #endif
 
@@ -206,21 +182,23 @@ TEST(TerminalTest, InterruptStopsAListing) {
 TEST(TerminalTest, ASignAloneThenTheEndOfInput) {
   TempDir dir;
   PtySession terminal(dir.path(), {"--no-line-editing"});
-  ASSERT_TRUE(terminal.shows(COUNT));
-  terminal.type("-");
-  ASSERT_TRUE(terminal.shows("-"));
-  // The first Ctrl-D hands "-" over, as the line mode does; the second
-  // ends the input.
-  terminal.type(std::string(2, END_OF_FILE));
-  ASSERT_TRUE(terminal.shows(COUNT));
+  ASSERT_TRUE(terminal.plays({
+      {"", {COUNT}},
+      {"-", {"-"}},
+      // The first Ctrl-D hands "-" over, as the line mode does; the second
+      // ends the input.
+      {std::string(2, END_OF_FILE), {COUNT}},
+  }));
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
 }
 
 TEST(TerminalTest, EndOfInputAtTheCountPrompt) {
   TempDir dir;
   PtySession terminal(dir.path(), {});
-  ASSERT_TRUE(terminal.shows(COUNT));
-  terminal.type(std::string(1, END_OF_FILE));
+  ASSERT_TRUE(terminal.plays({
+      {"", {COUNT}},
+      {std::string(1, END_OF_FILE), {}},
+  }));
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
   EXPECT_EQ(dir.read("URLs"), "<missing>");
 }
@@ -284,10 +262,10 @@ TEST(TerminalTest, AWindowOfOneRow) {
     options.columns = columns;
     PtySession terminal(dir.path(), {}, options);
     ASSERT_TRUE(terminal.opensMenuWith("1"));
-    terminal.type("m h\t\t\n");
-    ASSERT_TRUE(terminal.shows(onScreen(NOT_SEEN)));
-    ASSERT_TRUE(terminal.shows(MENU));
-    terminal.type(std::string(1, END_OF_FILE));
+    ASSERT_TRUE(terminal.plays({
+        {"m h\t\t\n", {onScreen(NOT_SEEN), MENU}},
+        {std::string(1, END_OF_FILE), {}},
+    }));
     EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
     expectModesAsFound(terminal.modes());
   }
@@ -343,11 +321,12 @@ TEST(TerminalTest, StoredControlBytesAreShownVisibly) {
       if (c.stored != c.shown) {
         EXPECT_EQ(terminal.screen().find(c.stored), std::string::npos) << terminal.screen();
       }
-      terminal.type("m https://second.example/\n");
-      ASSERT_TRUE(terminal.shows(onScreen(SEEN)));
-      terminal.type("q\n");
+      ASSERT_TRUE(terminal.plays({
+          {"m https://second.example/\n", {onScreen(SEEN)}},
+          {"q\n", {}},
+      }));
       EXPECT_EQ(terminal.exitStatus(), 0);
-      EXPECT_EQ(terminal.screen().find("INPUT ERROR"), std::string::npos) << terminal.screen();
+      EXPECT_EQ(terminal.screen().find(INPUT_ERROR), std::string::npos) << terminal.screen();
     }
   }
   // Under an emulator of a machine whose byte order differs, the host's
@@ -364,9 +343,10 @@ TEST(TerminalTest, AnUnknownTerminalType) {
   options.term = "bogus-terminal";
   PtySession terminal(dir.path(), {}, options);
   ASSERT_TRUE(terminal.opensMenuWith("1"));
-  terminal.type("w http://a\t\n");
-  ASSERT_TRUE(terminal.shows(onScreen(NOT_IN_LIST)));
-  terminal.type("q\n");
+  ASSERT_TRUE(terminal.plays({
+      {"w http://a\t\n", {onScreen(NOT_IN_LIST)}},
+      {"q\n", {}},
+  }));
   EXPECT_EQ(terminal.exitStatus(), 0);
   const std::string& screen = terminal.screen();
   EXPECT_EQ(screen.find(COUNT), screen.rfind(COUNT)) << screen;
@@ -402,12 +382,11 @@ TEST(TerminalTest, AWindowThatGrowsGetsLineEditingBack) {
   PtySession terminal(dir.path(), {}, options);
   ASSERT_TRUE(terminal.opensMenuWith("1"));
   terminal.resize(30, 200);
-  terminal.type("w http://a\t\n");
-  ASSERT_TRUE(terminal.shows(onScreen(NOT_IN_LIST)));
-  ASSERT_TRUE(terminal.shows(MENU));
-  terminal.type("w http://a\t\n");
-  ASSERT_TRUE(terminal.shows(onScreen(positionAnswer(0))));
-  terminal.type("q\n");
+  ASSERT_TRUE(terminal.plays({
+      {"w http://a\t\n", {onScreen(NOT_IN_LIST), MENU}},
+      {"w http://a\t\n", {onScreen(positionAnswer(0))}},
+      {"q\n", {}},
+  }));
   EXPECT_EQ(terminal.exitStatus(), 0);
 }
 
@@ -419,11 +398,11 @@ TEST(TerminalTest, AWindowShrunkToOneRowWhileEditing) {
   PtySession terminal(dir.path(), {});
   ASSERT_TRUE(terminal.opensMenuWith("2"));
   terminal.resize(1, 2);
-  terminal.type("m h\t\t");
-  ASSERT_TRUE(terminal.shows("hx"));
-  terminal.type("x\n");
-  ASSERT_TRUE(terminal.shows(onScreen(SEEN)));
-  terminal.type("q\n");
+  ASSERT_TRUE(terminal.plays({
+      {"m h\t\t", {"hx"}},
+      {"x\n", {onScreen(SEEN)}},
+      {"q\n", {}},
+  }));
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
 }
 
@@ -433,19 +412,19 @@ TEST(TerminalTest, ARedrawAtTheUrlPromptShowsThatPrompt) {
   TempDir dir;
   PtySession terminal(dir.path(), {});
   ASSERT_TRUE(terminal.opensMenuWith("1"));
-  terminal.type("m\n");
-  ASSERT_TRUE(terminal.shows(URL));
-  terminal.type("abc");
-  ASSERT_TRUE(terminal.shows("abc"));
-  terminal.type("\x0c");  // Ctrl-L
-  ASSERT_TRUE(terminal.shows("\x1b[2J"));
-  ASSERT_TRUE(terminal.shows(URL + "abc"));
+  ASSERT_TRUE(terminal.plays({
+      {"m\n", {URL}},
+      {"abc", {"abc"}},
+      // Ctrl-L
+      {"\x0c", {"\x1b[2J", URL + "abc"}},
+  }));
   const std::string& screen = terminal.screen();
   const std::string redrawn = screen.substr(screen.rfind("\x1b[2J"));
-  EXPECT_EQ(redrawn.find("Enter your choice"), std::string::npos) << redrawn;
-  terminal.type("\n");
-  ASSERT_TRUE(terminal.shows(onScreen(NOT_SEEN)));
-  terminal.type("q\n");
+  EXPECT_EQ(redrawn.find(MENU), std::string::npos) << redrawn;
+  ASSERT_TRUE(terminal.plays({
+      {"\n", {onScreen(NOT_SEEN)}},
+      {"q\n", {}},
+  }));
   EXPECT_EQ(terminal.exitStatus(), 0);
 }
 
@@ -456,12 +435,12 @@ TEST(TerminalTest, TabOffersOnlyWholeWords) {
   dir.write("URLs", "https://sp.example/a b\nhttps://sp.example/ab\n\n");
   PtySession terminal(dir.path(), {});
   ASSERT_TRUE(terminal.opensMenuWith("3"));
-  terminal.type("m https://sp\t\n");
-  ASSERT_TRUE(terminal.shows(onScreen(SEEN)));
-  ASSERT_TRUE(terminal.shows(MENU));
-  terminal.type("q\n");
+  ASSERT_TRUE(terminal.plays({
+      {"m https://sp\t\n", {onScreen(SEEN), MENU}},
+      {"q\n", {}},
+  }));
   EXPECT_EQ(terminal.exitStatus(), 0);
-  EXPECT_EQ(terminal.screen().find("INPUT ERROR"), std::string::npos) << terminal.screen();
+  EXPECT_EQ(terminal.screen().find(INPUT_ERROR), std::string::npos) << terminal.screen();
 }
 
 // The second Tab lists the matches, even after the first filled in what
@@ -471,13 +450,12 @@ TEST(TerminalTest, TheSecondTabListsTheMatches) {
   dir.write("URLs", "http://a.example/one\nhttp://a.example/two\n");
   PtySession terminal(dir.path(), {});
   ASSERT_TRUE(terminal.opensMenuWith("2"));
-  terminal.type("w http://a\t");
-  ASSERT_TRUE(terminal.shows("http://a.example/"));
-  terminal.type("\t");
-  ASSERT_TRUE(terminal.shows("http://a.example/two"));
-  terminal.type("two\n");
-  ASSERT_TRUE(terminal.shows(onScreen(positionAnswer(1))));
-  terminal.type("q\n");
+  ASSERT_TRUE(terminal.plays({
+      {"w http://a\t", {"http://a.example/"}},
+      {"\t", {"http://a.example/two"}},
+      {"two\n", {onScreen(positionAnswer(1))}},
+      {"q\n", {}},
+  }));
   EXPECT_EQ(terminal.exitStatus(), 0);
 }
 
@@ -497,16 +475,13 @@ TEST(TerminalTest, TabShowsNoStoredControlBytes) {
     options.lang = lang;
     PtySession terminal(dir.path(), {}, options);
     ASSERT_TRUE(terminal.opensMenuWith("4"));
-    terminal.type("m b\t\t");
-    ASSERT_TRUE(terminal.shows("bsafe"));
-    terminal.type("\n");
-    ASSERT_TRUE(terminal.shows(onScreen(SEEN)));
-    ASSERT_TRUE(terminal.shows(MENU));
-    terminal.type("\x1b[A");  // Up
-    ASSERT_TRUE(terminal.shows("m bsafe"));
-    terminal.type("\n");
-    ASSERT_TRUE(terminal.shows(onScreen(SEEN)));
-    terminal.type("q\n");
+    ASSERT_TRUE(terminal.plays({
+        {"m b\t\t", {"bsafe"}},
+        {"\n", {onScreen(SEEN), MENU}},
+        {"\x1b[A", {"m bsafe"}},  // Up
+        {"\n", {onScreen(SEEN)}},
+        {"q\n", {}},
+    }));
     EXPECT_EQ(terminal.exitStatus(), 0);
     const std::string& screen = terminal.screen();
     EXPECT_EQ(std::count_if(screen.begin(), screen.end(),
@@ -544,13 +519,16 @@ TEST(TerminalTest, BytesThatAreNotUtf8AreKept) {
       {"caf\xc3\xa9\xc3\xa9\x1f", positionAnswer(3)},
   };
   PtySession terminal(dir.path(), {}, options);
-  ASSERT_TRUE(terminal.shows(COUNT));
-  terminal.type("4\n");
+  ASSERT_TRUE(terminal.plays({
+      {"", {COUNT}},
+      {"4\n", {}},
+  }));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);
-    ASSERT_TRUE(terminal.shows(MENU));
-    terminal.type("w " + c.typed + "\n");
-    ASSERT_TRUE(terminal.shows(onScreen(c.answer)));
+    ASSERT_TRUE(terminal.plays({
+        {"", {MENU}},
+        {"w " + c.typed + "\n", {onScreen(c.answer)}},
+    }));
   }
   terminal.type("q\n");
   EXPECT_EQ(terminal.exitStatus(), 0);
@@ -565,15 +543,13 @@ TEST(TerminalTest, SuspendAndResumeRedrawTheLine) {
   options.job_control = true;
   PtySession terminal(dir.path(), {}, options);
   ASSERT_TRUE(terminal.opensMenuWith("1"));
-  terminal.type("w http://a.exa");
-  ASSERT_TRUE(terminal.shows("http://a.exa"));
-  terminal.type("\x1a");  // Ctrl-Z
-  ASSERT_TRUE(terminal.shows("Stopped"));
-  terminal.type("\n");  // the shell's fg
-  ASSERT_TRUE(terminal.shows(MENU + "w http://a.exa"));
-  terminal.type("mple/\n");
-  ASSERT_TRUE(terminal.shows(onScreen(positionAnswer(0))));
-  terminal.type("q\n");
+  ASSERT_TRUE(terminal.plays({
+      {"w http://a.exa", {"http://a.exa"}},
+      {"\x1a", {"Stopped"}},              // Ctrl-Z
+      {"\n", {MENU + "w http://a.exa"}},  // the shell's fg
+      {"mple/\n", {onScreen(positionAnswer(0))}},
+      {"q\n", {}},
+  }));
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
 }
 #endif
@@ -663,9 +639,9 @@ TEST(TerminalTest, NoPagerWhenNoneIsWanted) {
     const PagerRun run = listThroughPager(
         dir, c.pages, c.pager.empty() ? recordingPager(dir, "cat") : c.pager, c.args);
     EXPECT_EQ(run.recorded, "<missing>");
-    EXPECT_NE(run.screen.find("u" + std::to_string(c.pages - 1) +
-                              "\r\n\r\n Total:  " + std::to_string(c.pages) + " pages"),
-              std::string::npos)
+    EXPECT_NE(
+        run.screen.find("u" + std::to_string(c.pages - 1) + onScreen("\n" + totalLine(c.pages))),
+        std::string::npos)
         << run.screen;
     EXPECT_EQ(run.status, 0);
   }
@@ -696,7 +672,8 @@ TEST(TerminalTest, PagersThatStopOrFail) {
     if (c.recording) {
       EXPECT_EQ(run.recorded, "\n");
     }
-    EXPECT_EQ(run.screen.find("u19999\r\n\r\n Total:  20000 pages") != std::string::npos, c.listed);
+    EXPECT_EQ(run.screen.find(onScreen("u19999\n" + totalLine(20000))) != std::string::npos,
+              c.listed);
     EXPECT_EQ(run.status, 0);
   }
 }
@@ -730,11 +707,11 @@ TEST(TerminalTest, PagingWithLess) {
     scrolled = terminal.waitFor("u21", std::chrono::milliseconds(100));
   }
   ASSERT_TRUE(scrolled) << terminal.screen();
-  terminal.type("q");
-  ASSERT_TRUE(terminal.shows(MENU));
-  terminal.type("w u9999\n");
-  ASSERT_TRUE(terminal.shows(onScreen(positionAnswer(9999))));
-  terminal.type("q\n");
+  ASSERT_TRUE(terminal.plays({
+      {"q", {MENU}},
+      {"w u9999\n", {onScreen(positionAnswer(9999))}},
+      {"q\n", {}},
+  }));
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
   expectModesAsFound(terminal.modes());
   EXPECT_EQ(terminal.screen().find("u9000"), std::string::npos);
@@ -783,19 +760,18 @@ TEST(TerminalTest, SuspendInThePager) {
   options.job_control = true;
   PtySession terminal(dir.path(), {}, options);
   ASSERT_TRUE(listsInThePager(terminal, "1000"));
-  terminal.type("\x1a");  // Ctrl-Z
-  ASSERT_TRUE(terminal.shows("Stopped"));
-  terminal.type("\n");  // the shell's fg
-  ASSERT_TRUE(terminal.shows("u20"));
-  terminal.type("q");
-  ASSERT_TRUE(terminal.shows(MENU));
-  terminal.type("w u999\n");
-  ASSERT_TRUE(terminal.shows(onScreen(positionAnswer(999))));
-  terminal.type("q\n");
+  ASSERT_TRUE(terminal.plays({
+      {"\x1a", {"Stopped"}},  // Ctrl-Z
+      {"\n", {"u20"}},        // the shell's fg
+      {"q", {MENU}},
+      {"w u999\n", {onScreen(positionAnswer(999))}},
+      {"q\n", {}},
+  }));
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
   const std::string& screen = terminal.screen();
   const std::size_t stopped = screen.rfind("Stopped");
-  const std::string after = screen.substr(stopped, screen.find(" is in position 999") - stopped);
+  const std::string after =
+      screen.substr(stopped, screen.find(onScreen(positionAnswer(999))) - stopped);
   std::size_t prompts = 0;
   for (std::size_t at = after.find(MENU); at != std::string::npos; at = after.find(MENU, at + 1)) {
     ++prompts;
@@ -843,12 +819,12 @@ TEST(TerminalTest, PagedByTheRowsItTakes) {
     options.lang = "C.UTF-8";
     options.pager = recordingPager(dir, "cat");
     PtySession terminal(dir.path(), {}, options);
-    ASSERT_TRUE(terminal.shows(COUNT));
-    terminal.type(std::to_string(c.urls.size()) + "\n");
-    ASSERT_TRUE(terminal.shows(MENU));
-    terminal.type("p\n");
-    ASSERT_TRUE(terminal.shows(MENU));
-    terminal.type("q\n");
+    ASSERT_TRUE(terminal.plays({
+        {"", {COUNT}},
+        {std::to_string(c.urls.size()) + "\n", {MENU}},
+        {"p\n", {MENU}},
+        {"q\n", {}},
+    }));
     EXPECT_EQ(terminal.exitStatus(), 0);
     EXPECT_EQ(dir.read("recorded"), listing(c.urls));
   }
@@ -881,14 +857,16 @@ TEST(TerminalTest, APagerThatChangesTheTerminalOrCannotStart) {
     options.max_files = c.max_files;
     PtySession terminal(dir.path(), {}, options);
     ASSERT_TRUE(terminal.opensMenuWith("100"));
-    terminal.type("p\n");
-    ASSERT_TRUE(terminal.shows(MENU));
-    terminal.type("q\n");
+    ASSERT_TRUE(terminal.plays({
+        {"p\n", {MENU}},
+        {"q\n", {}},
+    }));
     EXPECT_EQ(terminal.exitStatus(), 0);
     expectModesAsFound(terminal.modes());
     const bool paged = c.max_files == 0;
     EXPECT_EQ(dir.read("recorded") != "<missing>", paged);
-    EXPECT_EQ(terminal.screen().find("u99\r\n\r\n Total:  100 pages") != std::string::npos, !paged)
+    EXPECT_EQ(terminal.screen().find(onScreen("u99\n" + totalLine(100))) != std::string::npos,
+              !paged)
         << terminal.screen();
   }
 }
@@ -906,23 +884,20 @@ TEST(TerminalTest, RedrawsAfterAResizeAndOnceAfterAStop) {
   ASSERT_TRUE(terminal.shows("http://a.exa"));
   // readline learns of the new size at the next key.
   terminal.resize(30, 150);
-  terminal.type("m");
-  ASSERT_TRUE(terminal.shows(MENU + "w http://a.exam"));
-  terminal.type("\x1a");  // Ctrl-Z
-  ASSERT_TRUE(terminal.shows("Stopped"));
-  terminal.type("\n");  // the shell's fg
-  ASSERT_TRUE(terminal.shows(MENU + "w http://a.exam"));
-  terminal.type("p");
-  ASSERT_TRUE(terminal.shows("p"));
-  terminal.type("le/");
-  ASSERT_TRUE(terminal.shows("le/"));
-  terminal.type("\n");
-  ASSERT_TRUE(terminal.shows(onScreen(positionAnswer(0))));
-  terminal.type("q\n");
+  ASSERT_TRUE(terminal.plays({
+      {"m", {MENU + "w http://a.exam"}},
+      {"\x1a", {"Stopped"}},               // Ctrl-Z
+      {"\n", {MENU + "w http://a.exam"}},  // the shell's fg
+      {"p", {"p"}},
+      {"le/", {"le/"}},
+      {"\n", {onScreen(positionAnswer(0))}},
+      {"q\n", {}},
+  }));
   EXPECT_EQ(terminal.exitStatus(), 0);
   const std::string& screen = terminal.screen();
   const std::size_t stopped = screen.rfind("Stopped");
-  const std::string after = screen.substr(stopped, screen.find(" is in position") - stopped);
+  const std::string after =
+      screen.substr(stopped, screen.find(onScreen(positionAnswer(0))) - stopped);
   std::size_t prompts = 0;
   for (std::size_t at = after.find(MENU); at != std::string::npos; at = after.find(MENU, at + 1)) {
     ++prompts;
@@ -939,10 +914,12 @@ TEST(TerminalTest, MatchesArePagedInAWindowOfTwoRows) {
   options.rows = 2;
   PtySession terminal(dir.path(), {}, options);
   ASSERT_TRUE(terminal.opensMenuWith("90"));
-  terminal.type("m u\t\t");
-  ASSERT_TRUE(terminal.shows("--More--"));
-  terminal.type("q");
-  terminal.type("\x15q\n");  // Ctrl-U empties the line
+  ASSERT_TRUE(terminal.plays({
+      {"m u\t\t", {"--More--"}},
+      {"q", {}},
+      // Ctrl-U empties the line.
+      {"\x15q\n", {}},
+  }));
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
 }
 
@@ -955,9 +932,10 @@ TEST(TerminalTest, TheInputrcSectionOfTheProgramApplies) {
   options.inputrc = dir.path() + "/inputrc";
   PtySession terminal(dir.path(), {}, options);
   ASSERT_TRUE(terminal.opensMenuWith("1"));
-  terminal.type("w \x14\n");  // Ctrl-T
-  ASSERT_TRUE(terminal.shows(onScreen(positionAnswer(0))));
-  terminal.type("q\n");
+  ASSERT_TRUE(terminal.plays({
+      {"w \x14\n", {onScreen(positionAnswer(0))}},  // Ctrl-T
+      {"q\n", {}},
+  }));
   EXPECT_EQ(terminal.exitStatus(), 0);
 }
 
@@ -979,13 +957,12 @@ TEST(TerminalTest, AWholeSessionReadsAsThroughAPipe) {
   dir.write("URLs", "a\n");
   PtySession terminal(dir.path(), {});
   ASSERT_TRUE(terminal.opensMenuWith("1"));
-  terminal.type("m a\n");
-  ASSERT_TRUE(terminal.shows(MENU));
-  terminal.type("w\n");
-  ASSERT_TRUE(terminal.shows(URL));
-  terminal.type("b\n");
-  ASSERT_TRUE(terminal.shows(MENU));
-  terminal.type("q\n");
+  ASSERT_TRUE(terminal.plays({
+      {"m a\n", {MENU}},
+      {"w\n", {URL}},
+      {"b\n", {MENU}},
+      {"q\n", {}},
+  }));
   EXPECT_EQ(terminal.exitStatus(), 0);
   EXPECT_EQ(withoutTerminalModes(terminal.screen()),
             COUNT_PROMPT + "1\n" + MENU_PROMPT + "m a\n" + URL_PROMPT_TEXT + "\n" + SEEN +
@@ -1008,9 +985,10 @@ TEST(TerminalTest, NoPagerIsLeftWhenItsShellDies) {
     usleep(10000);
   }
   EXPECT_EQ(terminal.processesNamed("less"), 0);
-  terminal.type("w u999\n");
-  ASSERT_TRUE(terminal.shows(onScreen(positionAnswer(999))));
-  terminal.type("q\n");
+  ASSERT_TRUE(terminal.plays({
+      {"w u999\n", {onScreen(positionAnswer(999))}},
+      {"q\n", {}},
+  }));
   EXPECT_EQ(terminal.exitStatus(), 0);
   expectModesAsFound(terminal.modes());
 }
