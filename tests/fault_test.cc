@@ -174,6 +174,7 @@ TEST(FaultTest, AHangUpAtEachPromptEndsTheProgram) {
       {"on a typed line", false, {{"i http://half", {"http://half"}}}},
       {"at the URL prompt", false, {{"i\n", {URL}}}},
       {"after a resize", true, {{"i http://half", {"http://half"}}}},
+      {"just after a Ctrl-C", false, {{"\x03", {onScreen(HOW_TO_LEAVE), MENU}}}},
       {"after a Ctrl-C",
        false,
        {{"\x03", {onScreen(HOW_TO_LEAVE), MENU}}, {"i http://half", {"http://half"}}}},
