@@ -19,21 +19,17 @@
 namespace webpages::testing {
 namespace {
 
-// A session whose program never answers ends at its deadline, killed, and
-// the test says why rather than waiting for the suite's time limit.
+// A session that waits for what never comes ends at its deadline, its
+// program killed, and the test says why rather than waiting for the
+// suite's time limit.
 TEST(FaultTest, ASessionPastItsDeadlineFailsAndSaysSo) {
   EXPECT_NONFATAL_FAILURE(
       {
         TempDir dir;
         TerminalOptions options;
         options.deadline = std::chrono::seconds(2);
-        // The program waits for its pager, which never ends.
-        options.pager = "sleep 1000";
-        options.rows = 5;
-        writePages(dir, 100);
         PtySession terminal(dir.path(), {}, options);
-        if (terminal.waitFor(COUNT)) terminal.type("100\n");
-        if (terminal.waitFor(MENU)) terminal.type("p\n");
+        // The program waits at the count prompt for an answer never typed.
         terminal.waitFor(MENU, std::chrono::seconds(10));
         terminal.exitStatus();
       },
