@@ -2,7 +2,6 @@
 // passed: each test here was seen to fail with that fault put in by hand.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
