@@ -44,8 +44,12 @@ TEST(FaultTest, EndOfInputAfterAnInterruptAtTheMenu) {
     std::vector<Step> steps;
   } cases[] = {
       {"on an empty line", {{"\x03", {onScreen(HOW_TO_LEAVE), MENU}}}},
-      {"on a typed line", {{"i http://half", {"http://half"}}, {"\x03", {MENU}}}},
-      {"at the URL prompt", {{"i\n", {URL}}, {"http://half", {"http://half"}}, {"\x03", {MENU}}}},
+      // The line stays, and the next prompt comes below it; readline may
+      // draw the line once more before that.
+      {"on a typed line",
+       {{"i http://half", {"http://half"}}, {"\x03", {"http://half\r\n", MENU}}}},
+      {"at the URL prompt",
+       {{"i\n", {URL}}, {"http://half", {"http://half"}}, {"\x03", {"http://half\r\n", MENU}}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
