@@ -309,13 +309,11 @@ TEST(FaultTest, AnInterruptOnAWrappedLineKeepsTheBlankRowAfterIt) {
   const std::string typed = "i " + std::string(300, 'x');
   ASSERT_TRUE(terminal.plays({{typed, {std::string(100, 'x')}}}));
   // Ctrl-A moves the cursor back to the first row: readline goes up a row
-  // to get there.
-  terminal.type("\x01");
-  ASSERT_TRUE(terminal.shows("\x1b[A"));
-  // readline may draw the line again before the Ctrl-C takes effect; the
-  // line then ends at its last x, and the next prompt follows.
+  // and draws the prompt again. Then Ctrl-C: the line ends at its last x,
+  // and the next prompt follows.
+  ASSERT_TRUE(terminal.plays({{"\x01", {"\x1b[A", MENU}}}));
   terminal.type("\x03");
-  terminal.waitFor("x\r\n");
+  terminal.waitFor("x\r\n");  // not there with the cursor left on the first row
   ASSERT_TRUE(terminal.shows(MENU));
   terminal.type("q\n");
   EXPECT_EQ(terminal.exitStatus(), 0);
