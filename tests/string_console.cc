@@ -12,10 +12,14 @@ std::string positionAnswer(std::int32_t position) {
   return " is in position " + std::to_string(position) + " of array.\n";
 }
 
+std::string totalLine(std::size_t pages) {
+  return "\n Total:  " + std::to_string(pages) + " pages \n";
+}
+
 std::string listing(const std::vector<std::string>& urls) {
   std::string text = "\n\n";
   for (const std::string& url : urls) text += url + "\n";
-  return text + "\n Total:  " + std::to_string(urls.size()) + " pages \n";
+  return text + totalLine(urls.size());
 }
 
 std::string pass(bool takes_url) { return MENU_PROMPT + (takes_url ? URL_PROMPT_TEXT : "") + "\n"; }

@@ -46,6 +46,9 @@ inline const std::string COUNT_WANTED =
 // What w answers for a page found at `position`.
 std::string positionAnswer(std::int32_t position);
 
+// What p writes after the URLs of a list of `pages` pages.
+std::string totalLine(std::size_t pages);
+
 // What p writes for a list holding `urls`, in order.
 std::string listing(const std::vector<std::string>& urls);
 

@@ -44,10 +44,21 @@ inline const std::string MENU = MENU_PROMPT.substr(MENU_PROMPT.rfind("(p)rint"))
 inline const std::string URL = URL_PROMPT_TEXT;
 constexpr char END_OF_FILE = 0x04;  // Ctrl-D
 
-// How a Terminal runs the program.
+// `text`, a protocol text of string_console.h, as the screen shows it: the
+// terminal ends each line with a carriage return and a line feed.
+inline std::string onScreen(const std::string& text) {
+  std::string shown;
+  for (const char c : text) {
+    if (c == '\n') shown += '\r';
+    shown += c;
+  }
+  return shown;
+}
+
+// How a PtySession runs the program.
 struct TerminalOptions {
   const char* term = "xterm";
-  // Standard error goes to a pipe (see Terminal::errors()) and the program
+  // Standard error goes to a pipe (see PtySession::errors()) and the program
   // ignores SIGHUP, as under nohup, so that it outlives a hang-up.
   bool keep_stderr = false;
   // The window: wide enough by default that a prompt and what is typed
@@ -66,9 +77,23 @@ struct TerminalOptions {
   std::string inputrc = "/dev/null";
   // The most files the program may have open, when not 0.
   rlim_t max_files = 0;
+  // The whole session's deadline, generous even under an emulator or a
+  // sanitizer: past it the program is killed and the test fails, saying
+  // so, so that an endless loop or a step grown far slower is a failure
+  // of its own rather than the suite's time limit.
+  std::chrono::seconds deadline = std::chrono::seconds(90);
 };
 
-// The environment a Terminal gives the program: TERM, no inputrc of the
+// One step of a dialogue with the program: `keys` typed the instant the
+// step before has been seen, then each text of `then` waited for, in
+// order. Texts that the screen shows of the protocol come from
+// string_console.h, through onScreen() and the prompts above.
+struct Step {
+  std::string keys;
+  std::vector<std::string> then;
+};
+
+// The environment a PtySession gives the program: TERM, no inputrc of the
 // user's, no locale but `lang`, no pager settings but `pager`.
 inline Environment environmentFor(const TerminalOptions& options) {
   const auto unless_empty = [](const std::string& value) {
@@ -85,10 +110,10 @@ inline Environment environmentFor(const TerminalOptions& options) {
 }
 
 // One run of the program on a pseudo-terminal.
-class Terminal {
+class PtySession {
  public:
-  Terminal(const std::string& directory, std::vector<std::string> args,
-           const TerminalOptions& options = {}) {
+  PtySession(const std::string& directory, std::vector<std::string> args,
+             const TerminalOptions& options = {}) {
     int err[2] = {-1, -1};
     if (options.keep_stderr && pipe(err) != 0) return;
     winsize size{};
@@ -129,8 +154,10 @@ class Terminal {
     // Held open, so that the terminal's modes can be read after the
     // program has gone.
     if (pid_ > 0) slave_fd_ = open(ptsname(fd_), O_RDWR | O_NOCTTY);
+    deadline_ = std::chrono::steady_clock::now() + options.deadline;
+    deadline_seconds_ = options.deadline.count();
   }
-  ~Terminal() {
+  ~PtySession() {
     if (fd_ >= 0) close(fd_);
     if (err_fd_ >= 0) close(err_fd_);
     if (slave_fd_ >= 0) close(slave_fd_);
@@ -144,11 +171,14 @@ class Terminal {
   // saw, or `timeout` passes. Returns false on timeout.
   bool waitFor(const std::string& text,
                std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const auto deadline = std::min(std::chrono::steady_clock::now() + timeout, deadline_);
     while (screen_.find(text, seen_) == std::string::npos) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
           deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return false;
+      if (left.count() <= 0) {
+        killPastDeadline();
+        return false;
+      }
       pollfd poll_fd{fd_, POLLIN, 0};
       if (poll(&poll_fd, 1, static_cast<int>(left.count())) <= 0) continue;
       char buffer[4096];
@@ -160,12 +190,36 @@ class Terminal {
     return true;
   }
 
+  // Reads what the program writes for `time`, and no more: for the timing
+  // of a signal or of a pager's stop, never to wait for the program, which
+  // waitFor() does.
+  void pause(std::chrono::milliseconds time) {
+    const std::string nothing(1, '\0');  // the program never writes it
+    waitFor(nothing, time);
+  }
+
   // waitFor() as an assertion: a failure shows the screen so far.
   ::testing::AssertionResult shows(const std::string& text) {
     if (waitFor(text)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << "no " << ::testing::PrintToString(text) << " within five seconds; the screen:\n"
            << screen_;
+  }
+
+  // Plays `steps`, one after the other; a failure names the step, what it
+  // typed and what did not show.
+  ::testing::AssertionResult plays(const std::vector<Step>& steps) {
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      if (!steps[i].keys.empty()) type(steps[i].keys);
+      for (const std::string& text : steps[i].then) {
+        ::testing::AssertionResult shown = shows(text);
+        if (!shown) {
+          return shown << "\nat step " << i << ", which typed "
+                       << ::testing::PrintToString(steps[i].keys);
+        }
+      }
+    }
+    return ::testing::AssertionSuccess();
   }
 
   // Answers the count prompt with `count` the instant it shows, then waits
@@ -181,7 +235,8 @@ class Terminal {
   // fills the terminal's buffers both ways, and the program echoes it.
   void type(const std::string& keys) {
     std::size_t typed = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline =
+        std::min(std::chrono::steady_clock::now() + std::chrono::seconds(60), deadline_);
     while (typed < keys.size() && std::chrono::steady_clock::now() < deadline) {
       pollfd ready{fd_, POLLIN | POLLOUT, 0};
       if (poll(&ready, 1, 100) <= 0) continue;
@@ -196,6 +251,7 @@ class Terminal {
         if (put > 0) typed += static_cast<std::size_t>(put);
       }
     }
+    if (typed < keys.size()) killPastDeadline();
     ASSERT_EQ(typed, keys.size());
   }
 
@@ -203,7 +259,7 @@ class Terminal {
   // that ended it, or -1.
   int exitStatus() {
     int status = 0;
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 500 && !killPastDeadline(); ++i) {
       char buffer[4096];
       // Takes what the program wrote, without waiting: the terminal
       // stays open on this side.
@@ -293,6 +349,21 @@ class Terminal {
   }
 
  private:
+  // Kills the program once the session is past its deadline, and fails
+  // the test, once, saying why. Returns whether it is past.
+  bool killPastDeadline() {
+    if (std::chrono::steady_clock::now() < deadline_) return false;
+    if (!past_deadline_ && pid_ > 0 && !reaped_) {
+      past_deadline_ = true;
+      kill(pid_, SIGKILL);
+      ADD_FAILURE() << "the session ran past its deadline of " << deadline_seconds_
+                    << " seconds, and the program was killed: an endless loop, or a step far "
+                       "slower than it should be; the screen:\n"
+                    << screen_;
+    }
+    return true;
+  }
+
   int fd_ = -1;
   int err_fd_ = -1;
   int slave_fd_ = -1;
@@ -300,7 +371,32 @@ class Terminal {
   bool reaped_ = false;
   std::string screen_;
   std::size_t seen_ = 0;
+  std::chrono::steady_clock::time_point deadline_;
+  long deadline_seconds_ = 0;
+  bool past_deadline_ = false;
 };
+
+// A page file of `count` pages u0, u1, ..., and their URLs.
+inline std::vector<std::string> writePages(const TempDir& dir, int count,
+                                           const std::string& extra = "") {
+  std::vector<std::string> urls;
+  std::string text;
+  urls.reserve(count);
+  for (int i = 0; i < count; ++i) urls.push_back("u" + std::to_string(i));
+  if (!extra.empty()) urls.back() = extra;
+  for (const std::string& url : urls) text += url + "\n";
+  dir.write("URLs", text);
+  return urls;
+}
+
+// A pager that records what it is given in the file "recorded", by running
+// `command` with its input.
+inline std::string recordingPager(const TempDir& dir, const std::string& command) {
+  std::string path = dir.path() + "/pager.sh";
+  dir.write("pager.sh", "#!/bin/sh\n" + command + " > '" + dir.path() + "/recorded'\n");
+  chmod(path.c_str(), 0755);
+  return path;
+}
 
 // Whether the locale `name` ("" for none) can be loaded.
 inline bool localeExists(const char* name) {

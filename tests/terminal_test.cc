@@ -31,6 +31,9 @@
 namespace webpages::testing {
 namespace {
 
+// What every input error begins with.
+const std::string INPUT_ERROR = UNKNOWN_COMMAND.substr(2, UNKNOWN_COMMAND.find(':') - 2);
+
 void plainSession(bool dumb);
 
 // Without line editing the terminal's own line mode reads the lines: when
@@ -47,29 +50,22 @@ void plainSession(bool dumb) {
   dir.write("URLs", "http://a.example/\nhttp://b.example/\n");
   TerminalOptions options;
   options.term = dumb ? "dumb" : "xterm";
-  Terminal terminal(
+  PtySession terminal(
       dir.path(), dumb ? std::vector<std::string>{} : std::vector<std::string>{"--no-line-editing"},
       options);
   ASSERT_TRUE(terminal.opensMenuWith("2"));
-  terminal.type("p\n");
-  ASSERT_TRUE(terminal.shows("http://b.example/"));
-  ASSERT_TRUE(terminal.shows("Total:  2 pages"));
-  ASSERT_TRUE(terminal.shows(MENU));
-  terminal.type("w\n");
-  ASSERT_TRUE(terminal.shows(URL));
-  terminal.type("http://a.example/\n");
-  ASSERT_TRUE(terminal.shows(" is in position 0 of array."));
-  ASSERT_TRUE(terminal.shows(MENU));
-  // Ctrl-D in the middle of a line hands over the line so far; it is not
-  // lost, and the program waits for the rest of the word.
-  terminal.type("i http://c.example/");
-  terminal.type(std::string(1, END_OF_FILE));
-  ASSERT_TRUE(terminal.shows(URL));
-  terminal.type(" w http://c.example/\n");
-  ASSERT_TRUE(terminal.shows(" is in position 2 of array."));
-  ASSERT_TRUE(terminal.shows(MENU));
-  // Ctrl-D at the start of a line ends the input.
-  terminal.type(std::string(1, END_OF_FILE));
+  ASSERT_TRUE(terminal.plays({
+      {"p\n", {onScreen(listing({"http://a.example/", "http://b.example/"})), MENU}},
+      {"w\n", {URL}},
+      {"http://a.example/\n", {onScreen(positionAnswer(0)), MENU}},
+      // Ctrl-D in the middle of a line hands over the line so far; it is not
+      // lost, and the program waits for the rest of the word.
+      {"i http://c.example/", {}},
+      {std::string(1, END_OF_FILE), {URL}},
+      {" w http://c.example/\n", {onScreen(positionAnswer(2)), MENU}},
+      // Ctrl-D at the start of a line ends the input.
+      {std::string(1, END_OF_FILE), {}},
+  }));
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
 }
 
@@ -81,34 +77,25 @@ const std::string ARROW_UP = "\x1b[A";
 TEST(TerminalTest, EditingKeysHistoryAndCompletion) {
   TempDir dir;
   dir.write("URLs", "http://a.example/\nhttp://b.example/long/path?q=1\n");
-  Terminal terminal(dir.path(), {});
+  PtySession terminal(dir.path(), {});
   ASSERT_TRUE(terminal.opensMenuWith("2"));
   // A typo mended: the cursor goes back five places and a letter goes in.
   terminal.type("w http://a.exmple/");
   for (int i = 0; i < 5; ++i) terminal.type(ARROW_LEFT);
-  terminal.type("a\n");
-  ASSERT_TRUE(terminal.shows(" is in position 0 of array."));
-  ASSERT_TRUE(terminal.shows(MENU));
-  // An insert, then the line before it recalled.
-  terminal.type("i http://c.example/\n");
-  ASSERT_TRUE(terminal.shows(MENU));
-  terminal.type(ARROW_UP + ARROW_UP + "\n");
-  ASSERT_TRUE(terminal.shows(" is in position 0 of array."));
-  ASSERT_TRUE(terminal.shows(MENU));
-  // Tab completes the stored URL, punctuation and all.
-  terminal.type("w http://b\t\n");
-  ASSERT_TRUE(terminal.shows(" is in position 1 of array."));
-  ASSERT_TRUE(terminal.shows(MENU));
-  // At the URL prompt too, and for a URL inserted in this run.
-  terminal.type("m\n");
-  ASSERT_TRUE(terminal.shows(URL));
-  terminal.type("http://c\t\n");
-  ASSERT_TRUE(terminal.shows("Yes, it has been seen."));
-  ASSERT_TRUE(terminal.shows(MENU));
-  // Enter alone shows the prompt again.
-  terminal.type("\n");
-  ASSERT_TRUE(terminal.shows(MENU));
-  terminal.type(std::string(1, END_OF_FILE));
+  ASSERT_TRUE(terminal.plays({
+      {"a\n", {onScreen(positionAnswer(0)), MENU}},
+      // An insert, then the line before it recalled.
+      {"i http://c.example/\n", {MENU}},
+      {ARROW_UP + ARROW_UP + "\n", {onScreen(positionAnswer(0)), MENU}},
+      // Tab completes the stored URL, punctuation and all.
+      {"w http://b\t\n", {onScreen(positionAnswer(1)), MENU}},
+      // At the URL prompt too, and for a URL inserted in this run.
+      {"m\n", {URL}},
+      {"http://c\t\n", {onScreen(SEEN), MENU}},
+      // Enter alone shows the prompt again.
+      {"\n", {MENU}},
+      {std::string(1, END_OF_FILE), {}},
+  }));
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
 }
 
@@ -116,18 +103,16 @@ TEST(TerminalTest, EditingKeysHistoryAndCompletion) {
 // URL, answered as through a pipe.
 TEST(TerminalTest, PastedLines) {
   TempDir dir;
-  Terminal terminal(dir.path(), {});
+  PtySession terminal(dir.path(), {});
   ASSERT_TRUE(terminal.shows(COUNT));
   std::string paste = "1\n";
   for (int i = 0; i < 300; ++i) paste += "i http://example.org/" + std::to_string(i) + "\n";
   paste += "w http://example.org/299\n";
-  terminal.type(paste);
-  ASSERT_TRUE(terminal.shows(" is in position 299 of array."));
-  ASSERT_TRUE(terminal.shows(MENU));
-  terminal.type("i " + std::string(1 << 20, 'x') + "\n");
-  ASSERT_TRUE(terminal.shows("A URL CAN HAVE AT MOST 999 CHARACTERS!"));
-  ASSERT_TRUE(terminal.shows(MENU));
-  terminal.type("q\n");
+  ASSERT_TRUE(terminal.plays({
+      {paste, {onScreen(positionAnswer(299)), MENU}},
+      {"i " + std::string(1 << 20, 'x') + "\n", {onScreen(URL_TOO_LONG), MENU}},
+      {"q\n", {}},
+  }));
   EXPECT_EQ(terminal.exitStatus(), 0);
 }
 
@@ -136,11 +121,10 @@ TEST(TerminalTest, PastedLines) {
 // back.
 TEST(TerminalTest, InterruptAtTheCountPromptEndsTheProgram) {
   TempDir dir;
-  Terminal terminal(dir.path(), {});
-  ASSERT_TRUE(terminal.shows(COUNT));
-  terminal.type("12");
-  ASSERT_TRUE(terminal.shows("12"));
-  terminal.type("\x03");  // Ctrl-C
+  PtySession terminal(dir.path(), {});
+  ASSERT_TRUE(terminal.plays({
+      {"", {COUNT}}, {"12", {"12"}}, {"\x03", {}},  // Ctrl-C
+  }));
   EXPECT_EQ(terminal.exitStatus(), 128 + SIGINT) << terminal.screen();
   const termios modes = terminal.modes();
   EXPECT_TRUE(modes.c_lflag & ECHO);
@@ -153,31 +137,21 @@ TEST(TerminalTest, InterruptAtTheCountPromptEndsTheProgram) {
 TEST(TerminalTest, InterruptAtTheMenuKeepsTheList) {
   TempDir dir;
   dir.write("URLs", "http://a.example/\n");
-  Terminal terminal(dir.path(), {});
+  PtySession terminal(dir.path(), {});
   ASSERT_TRUE(terminal.opensMenuWith("1"));
-  terminal.type("i http://half");
-  ASSERT_TRUE(terminal.shows("http://half"));
-  // The line stays as typed, and the prompt comes again below it; readline
-  // may draw the line once more before that.
-  terminal.type("\x03");
-  ASSERT_TRUE(terminal.shows("http://half\r\n"));
-  ASSERT_TRUE(terminal.shows(MENU));
-  terminal.type("\x03");
-  ASSERT_TRUE(terminal.shows("To leave, type q or press Ctrl-D."));
-  ASSERT_TRUE(terminal.shows(MENU));
-  terminal.type("d\n");
-  ASSERT_TRUE(terminal.shows(URL));
-  terminal.type("http://a.exa");
-  ASSERT_TRUE(terminal.shows("http://a.exa"));
-  terminal.type("\x03");
-  ASSERT_TRUE(terminal.shows("http://a.exa\r\n"));
-  ASSERT_TRUE(terminal.shows(MENU));
-  terminal.type("p\n");
-  ASSERT_TRUE(terminal.shows("\r\nhttp://a.example/\r\n\r\n Total:  1 pages"));
-  ASSERT_TRUE(terminal.shows(MENU));
-  terminal.type("w http://a.example/\n");
-  ASSERT_TRUE(terminal.shows(" is in position 0 of array."));
-  terminal.type("q\n");
+  ASSERT_TRUE(terminal.plays({
+      {"i http://half", {"http://half"}},
+      // The line stays as typed, and the prompt comes again below it; readline
+      // may draw the line once more before that.
+      {"\x03", {"http://half\r\n", MENU}},
+      {"\x03", {onScreen(HOW_TO_LEAVE), MENU}},
+      {"d\n", {URL}},
+      {"http://a.exa", {"http://a.exa"}},
+      {"\x03", {"http://a.exa\r\n", MENU}},
+      {"p\n", {onScreen(listing({"http://a.example/"})), MENU}},
+      {"w http://a.example/\n", {onScreen(positionAnswer(0))}},
+      {"q\n", {}},
+  }));
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
   expectModesAsFound(terminal.modes());
 }
@@ -189,16 +163,17 @@ TEST(TerminalTest, InterruptStopsAListing) {
   std::string pages;
   for (int i = 0; i < 100000; ++i) pages += "https://example.com/page" + std::to_string(i) + "\n";
   dir.write("URLs", pages);
-  Terminal terminal(dir.path(), {"--no-pager"});
+  PtySession terminal(dir.path(), {"--no-pager"});
   ASSERT_TRUE(terminal.opensMenuWith("100000"));
-  terminal.type("p\n");
-  ASSERT_TRUE(terminal.shows("page100\r\n"));
-  terminal.type("\x03");
-  ASSERT_TRUE(terminal.shows(MENU));
-  terminal.type("q\n");
+  ASSERT_TRUE(terminal.plays({
+      {"p\n", {"page100\r\n"}},
+      {"\x03", {MENU}},
+      {"q\n", {}},
+  }));
   EXPECT_EQ(terminal.exitStatus(), 0);
   EXPECT_EQ(terminal.screen().find("page99999\r\n"), std::string::npos);
-  EXPECT_EQ(terminal.screen().find("Total:"), std::string::npos);
+  const std::string total = totalLine(0);
+  EXPECT_EQ(terminal.screen().find(total.substr(1, total.find(':'))), std::string::npos);
 }
 #endif
 
@@ -206,22 +181,24 @@ TEST(TerminalTest, InterruptStopsAListing) {
 // the prompt comes again before the end, as through a pipe.
 TEST(TerminalTest, ASignAloneThenTheEndOfInput) {
   TempDir dir;
-  Terminal terminal(dir.path(), {"--no-line-editing"});
-  ASSERT_TRUE(terminal.shows(COUNT));
-  terminal.type("-");
-  ASSERT_TRUE(terminal.shows("-"));
-  // The first Ctrl-D hands "-" over, as the line mode does; the second
-  // ends the input.
-  terminal.type(std::string(2, END_OF_FILE));
-  ASSERT_TRUE(terminal.shows(COUNT));
+  PtySession terminal(dir.path(), {"--no-line-editing"});
+  ASSERT_TRUE(terminal.plays({
+      {"", {COUNT}},
+      {"-", {"-"}},
+      // The first Ctrl-D hands "-" over, as the line mode does; the second
+      // ends the input.
+      {std::string(2, END_OF_FILE), {COUNT}},
+  }));
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
 }
 
 TEST(TerminalTest, EndOfInputAtTheCountPrompt) {
   TempDir dir;
-  Terminal terminal(dir.path(), {});
-  ASSERT_TRUE(terminal.shows(COUNT));
-  terminal.type(std::string(1, END_OF_FILE));
+  PtySession terminal(dir.path(), {});
+  ASSERT_TRUE(terminal.plays({
+      {"", {COUNT}},
+      {std::string(1, END_OF_FILE), {}},
+  }));
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
   EXPECT_EQ(dir.read("URLs"), "<missing>");
 }
@@ -241,7 +218,7 @@ void hangUp(const char* mode) {
   TempDir dir;
   TerminalOptions options;
   options.keep_stderr = true;
-  Terminal terminal(dir.path(), {mode}, options);
+  PtySession terminal(dir.path(), {mode}, options);
   ASSERT_TRUE(terminal.shows(COUNT));
   terminal.hangUp();
   EXPECT_EQ(terminal.exitStatus(), 1);
@@ -262,7 +239,7 @@ TEST(TerminalTest, KeysTypedTheInstantThePromptShows) {
     SCOPED_TRACE(run);
     TempDir dir;
     dir.write("URLs", "http://a.example/\n");
-    Terminal terminal(dir.path(), {});
+    PtySession terminal(dir.path(), {});
     ASSERT_TRUE(terminal.shows(COUNT));
     if (run % 2 == 1) {
       terminal.type("1\n");
@@ -283,12 +260,12 @@ TEST(TerminalTest, AWindowOfOneRow) {
     TerminalOptions options;
     options.rows = 1;
     options.columns = columns;
-    Terminal terminal(dir.path(), {}, options);
+    PtySession terminal(dir.path(), {}, options);
     ASSERT_TRUE(terminal.opensMenuWith("1"));
-    terminal.type("m h\t\t\n");
-    ASSERT_TRUE(terminal.shows("No, it has not been seen."));
-    ASSERT_TRUE(terminal.shows(MENU));
-    terminal.type(std::string(1, END_OF_FILE));
+    ASSERT_TRUE(terminal.plays({
+        {"m h\t\t\n", {onScreen(NOT_SEEN), MENU}},
+        {std::string(1, END_OF_FILE), {}},
+    }));
     EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
     expectModesAsFound(terminal.modes());
   }
@@ -333,7 +310,7 @@ TEST(TerminalTest, StoredControlBytesAreShownVisibly) {
       dir.write("URLs", c.stored + "\nhttps://second.example/\n");
       TerminalOptions options;
       options.lang = c.lang;
-      Terminal terminal(
+      PtySession terminal(
           dir.path(),
           editing ? std::vector<std::string>{} : std::vector<std::string>{"--no-line-editing"},
           options);
@@ -344,11 +321,12 @@ TEST(TerminalTest, StoredControlBytesAreShownVisibly) {
       if (c.stored != c.shown) {
         EXPECT_EQ(terminal.screen().find(c.stored), std::string::npos) << terminal.screen();
       }
-      terminal.type("m https://second.example/\n");
-      ASSERT_TRUE(terminal.shows("Yes, it has been seen."));
-      terminal.type("q\n");
+      ASSERT_TRUE(terminal.plays({
+          {"m https://second.example/\n", {onScreen(SEEN)}},
+          {"q\n", {}},
+      }));
       EXPECT_EQ(terminal.exitStatus(), 0);
-      EXPECT_EQ(terminal.screen().find("INPUT ERROR"), std::string::npos) << terminal.screen();
+      EXPECT_EQ(terminal.screen().find(INPUT_ERROR), std::string::npos) << terminal.screen();
     }
   }
   // Under an emulator of a machine whose byte order differs, the host's
@@ -363,11 +341,12 @@ TEST(TerminalTest, AnUnknownTerminalType) {
   dir.write("URLs", "http://a.example/\n");
   TerminalOptions options;
   options.term = "bogus-terminal";
-  Terminal terminal(dir.path(), {}, options);
+  PtySession terminal(dir.path(), {}, options);
   ASSERT_TRUE(terminal.opensMenuWith("1"));
-  terminal.type("w http://a\t\n");
-  ASSERT_TRUE(terminal.shows("Sorry, that web page is not in the list."));
-  terminal.type("q\n");
+  ASSERT_TRUE(terminal.plays({
+      {"w http://a\t\n", {onScreen(NOT_IN_LIST)}},
+      {"q\n", {}},
+  }));
   EXPECT_EQ(terminal.exitStatus(), 0);
   const std::string& screen = terminal.screen();
   EXPECT_EQ(screen.find(COUNT), screen.rfind(COUNT)) << screen;
@@ -380,7 +359,7 @@ TEST(TerminalTest, SignalsLeaveTheTerminalAsItWas) {
   for (const int number : {SIGSEGV, SIGFPE, SIGBUS, SIGABRT, SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(strsignal(number));
     TempDir dir;
-    Terminal terminal(dir.path(), {});
+    PtySession terminal(dir.path(), {});
     ASSERT_TRUE(terminal.opensMenuWith("1"));
     terminal.type("i half-typed");
     ASSERT_TRUE(terminal.shows("half-typed"));
@@ -400,15 +379,14 @@ TEST(TerminalTest, AWindowThatGrowsGetsLineEditingBack) {
   dir.write("URLs", "http://a.example/long\n");
   TerminalOptions options;
   options.rows = 1;
-  Terminal terminal(dir.path(), {}, options);
+  PtySession terminal(dir.path(), {}, options);
   ASSERT_TRUE(terminal.opensMenuWith("1"));
   terminal.resize(30, 200);
-  terminal.type("w http://a\t\n");
-  ASSERT_TRUE(terminal.shows("Sorry, that web page is not in the list."));
-  ASSERT_TRUE(terminal.shows(MENU));
-  terminal.type("w http://a\t\n");
-  ASSERT_TRUE(terminal.shows(" is in position 0 of array."));
-  terminal.type("q\n");
+  ASSERT_TRUE(terminal.plays({
+      {"w http://a\t\n", {onScreen(NOT_IN_LIST), MENU}},
+      {"w http://a\t\n", {onScreen(positionAnswer(0))}},
+      {"q\n", {}},
+  }));
   EXPECT_EQ(terminal.exitStatus(), 0);
 }
 
@@ -417,14 +395,14 @@ TEST(TerminalTest, AWindowThatGrowsGetsLineEditingBack) {
 TEST(TerminalTest, AWindowShrunkToOneRowWhileEditing) {
   TempDir dir;
   dir.write("URLs", "h" + std::string(997, '0') + "\nhx\n");
-  Terminal terminal(dir.path(), {});
+  PtySession terminal(dir.path(), {});
   ASSERT_TRUE(terminal.opensMenuWith("2"));
   terminal.resize(1, 2);
-  terminal.type("m h\t\t");
-  ASSERT_TRUE(terminal.shows("hx"));
-  terminal.type("x\n");
-  ASSERT_TRUE(terminal.shows("Yes, it has been seen."));
-  terminal.type("q\n");
+  ASSERT_TRUE(terminal.plays({
+      {"m h\t\t", {"hx"}},
+      {"x\n", {onScreen(SEEN)}},
+      {"q\n", {}},
+  }));
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
 }
 
@@ -432,21 +410,21 @@ TEST(TerminalTest, AWindowShrunkToOneRowWhileEditing) {
 // the text typed after it, and no other prompt.
 TEST(TerminalTest, ARedrawAtTheUrlPromptShowsThatPrompt) {
   TempDir dir;
-  Terminal terminal(dir.path(), {});
+  PtySession terminal(dir.path(), {});
   ASSERT_TRUE(terminal.opensMenuWith("1"));
-  terminal.type("m\n");
-  ASSERT_TRUE(terminal.shows(URL));
-  terminal.type("abc");
-  ASSERT_TRUE(terminal.shows("abc"));
-  terminal.type("\x0c");  // Ctrl-L
-  ASSERT_TRUE(terminal.shows("\x1b[2J"));
-  ASSERT_TRUE(terminal.shows(URL + "abc"));
+  ASSERT_TRUE(terminal.plays({
+      {"m\n", {URL}},
+      {"abc", {"abc"}},
+      // Ctrl-L
+      {"\x0c", {"\x1b[2J", URL + "abc"}},
+  }));
   const std::string& screen = terminal.screen();
   const std::string redrawn = screen.substr(screen.rfind("\x1b[2J"));
-  EXPECT_EQ(redrawn.find("Enter your choice"), std::string::npos) << redrawn;
-  terminal.type("\n");
-  ASSERT_TRUE(terminal.shows("No, it has not been seen."));
-  terminal.type("q\n");
+  EXPECT_EQ(redrawn.find(MENU), std::string::npos) << redrawn;
+  ASSERT_TRUE(terminal.plays({
+      {"\n", {onScreen(NOT_SEEN)}},
+      {"q\n", {}},
+  }));
   EXPECT_EQ(terminal.exitStatus(), 0);
 }
 
@@ -455,14 +433,14 @@ TEST(TerminalTest, ARedrawAtTheUrlPromptShowsThatPrompt) {
 TEST(TerminalTest, TabOffersOnlyWholeWords) {
   TempDir dir;
   dir.write("URLs", "https://sp.example/a b\nhttps://sp.example/ab\n\n");
-  Terminal terminal(dir.path(), {});
+  PtySession terminal(dir.path(), {});
   ASSERT_TRUE(terminal.opensMenuWith("3"));
-  terminal.type("m https://sp\t\n");
-  ASSERT_TRUE(terminal.shows("Yes, it has been seen."));
-  ASSERT_TRUE(terminal.shows(MENU));
-  terminal.type("q\n");
+  ASSERT_TRUE(terminal.plays({
+      {"m https://sp\t\n", {onScreen(SEEN), MENU}},
+      {"q\n", {}},
+  }));
   EXPECT_EQ(terminal.exitStatus(), 0);
-  EXPECT_EQ(terminal.screen().find("INPUT ERROR"), std::string::npos) << terminal.screen();
+  EXPECT_EQ(terminal.screen().find(INPUT_ERROR), std::string::npos) << terminal.screen();
 }
 
 // The second Tab lists the matches, even after the first filled in what
@@ -470,15 +448,14 @@ TEST(TerminalTest, TabOffersOnlyWholeWords) {
 TEST(TerminalTest, TheSecondTabListsTheMatches) {
   TempDir dir;
   dir.write("URLs", "http://a.example/one\nhttp://a.example/two\n");
-  Terminal terminal(dir.path(), {});
+  PtySession terminal(dir.path(), {});
   ASSERT_TRUE(terminal.opensMenuWith("2"));
-  terminal.type("w http://a\t");
-  ASSERT_TRUE(terminal.shows("http://a.example/"));
-  terminal.type("\t");
-  ASSERT_TRUE(terminal.shows("http://a.example/two"));
-  terminal.type("two\n");
-  ASSERT_TRUE(terminal.shows(" is in position 1 of array."));
-  terminal.type("q\n");
+  ASSERT_TRUE(terminal.plays({
+      {"w http://a\t", {"http://a.example/"}},
+      {"\t", {"http://a.example/two"}},
+      {"two\n", {onScreen(positionAnswer(1))}},
+      {"q\n", {}},
+  }));
   EXPECT_EQ(terminal.exitStatus(), 0);
 }
 
@@ -496,18 +473,15 @@ TEST(TerminalTest, TabShowsNoStoredControlBytes) {
               "5nx\nb\x1b[6nx\nbsafe\n");
     TerminalOptions options;
     options.lang = lang;
-    Terminal terminal(dir.path(), {}, options);
+    PtySession terminal(dir.path(), {}, options);
     ASSERT_TRUE(terminal.opensMenuWith("4"));
-    terminal.type("m b\t\t");
-    ASSERT_TRUE(terminal.shows("bsafe"));
-    terminal.type("\n");
-    ASSERT_TRUE(terminal.shows("Yes, it has been seen."));
-    ASSERT_TRUE(terminal.shows(MENU));
-    terminal.type("\x1b[A");  // Up
-    ASSERT_TRUE(terminal.shows("m bsafe"));
-    terminal.type("\n");
-    ASSERT_TRUE(terminal.shows("Yes, it has been seen."));
-    terminal.type("q\n");
+    ASSERT_TRUE(terminal.plays({
+        {"m b\t\t", {"bsafe"}},
+        {"\n", {onScreen(SEEN), MENU}},
+        {"\x1b[A", {"m bsafe"}},  // Up
+        {"\n", {onScreen(SEEN)}},
+        {"q\n", {}},
+    }));
     EXPECT_EQ(terminal.exitStatus(), 0);
     const std::string& screen = terminal.screen();
     EXPECT_EQ(std::count_if(screen.begin(), screen.end(),
@@ -534,24 +508,27 @@ TEST(TerminalTest, BytesThatAreNotUtf8AreKept) {
     std::string typed;
     std::string answer;
   } cases[] = {
-      {"caf\xe9", " is in position 0 of array."},
-      {"\xe9t\xe9", " is in position 1 of array."},
+      {"caf\xe9", positionAnswer(0)},
+      {"\xe9t\xe9", positionAnswer(1)},
       {"\xc3"
        "a",
-       " is in position 2 of array."},
-      {"caf\xc3\xa9\xc3\xa9\x7f", " is in position 3 of array."},  // Backspace takes a character
+       positionAnswer(2)},
+      {"caf\xc3\xa9\xc3\xa9\x7f", positionAnswer(3)},  // Backspace takes a character
       // Undo (Ctrl-_) takes back the last character typed, which went in
       // whole: readline keeps one undo for a run of single bytes.
-      {"caf\xc3\xa9\xc3\xa9\x1f", " is in position 3 of array."},
+      {"caf\xc3\xa9\xc3\xa9\x1f", positionAnswer(3)},
   };
-  Terminal terminal(dir.path(), {}, options);
-  ASSERT_TRUE(terminal.shows(COUNT));
-  terminal.type("4\n");
+  PtySession terminal(dir.path(), {}, options);
+  ASSERT_TRUE(terminal.plays({
+      {"", {COUNT}},
+      {"4\n", {}},
+  }));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);
-    ASSERT_TRUE(terminal.shows(MENU));
-    terminal.type("w " + c.typed + "\n");
-    ASSERT_TRUE(terminal.shows(c.answer));
+    ASSERT_TRUE(terminal.plays({
+        {"", {MENU}},
+        {"w " + c.typed + "\n", {onScreen(c.answer)}},
+    }));
   }
   terminal.type("q\n");
   EXPECT_EQ(terminal.exitStatus(), 0);
@@ -564,43 +541,20 @@ TEST(TerminalTest, SuspendAndResumeRedrawTheLine) {
   dir.write("URLs", "http://a.example/\n");
   TerminalOptions options;
   options.job_control = true;
-  Terminal terminal(dir.path(), {}, options);
+  PtySession terminal(dir.path(), {}, options);
   ASSERT_TRUE(terminal.opensMenuWith("1"));
-  terminal.type("w http://a.exa");
-  ASSERT_TRUE(terminal.shows("http://a.exa"));
-  terminal.type("\x1a");  // Ctrl-Z
-  ASSERT_TRUE(terminal.shows("Stopped"));
-  terminal.type("\n");  // the shell's fg
-  ASSERT_TRUE(terminal.shows(MENU + "w http://a.exa"));
-  terminal.type("mple/\n");
-  ASSERT_TRUE(terminal.shows(" is in position 0 of array."));
-  terminal.type("q\n");
+  ASSERT_TRUE(terminal.plays({
+      {"w http://a.exa", {"http://a.exa"}},
+      {"\x1a", {"Stopped"}},              // Ctrl-Z
+      {"\n", {MENU + "w http://a.exa"}},  // the shell's fg
+      {"mple/\n", {onScreen(positionAnswer(0))}},
+      {"q\n", {}},
+  }));
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
 }
 #endif
 
 #if WEBPAGES_HAVE_READLINE
-// A page file of `count` pages u0, u1, ..., and their URLs.
-std::vector<std::string> writePages(const TempDir& dir, int count, const std::string& extra = "") {
-  std::vector<std::string> urls;
-  std::string text;
-  urls.reserve(count);
-  for (int i = 0; i < count; ++i) urls.push_back("u" + std::to_string(i));
-  if (!extra.empty()) urls.back() = extra;
-  for (const std::string& url : urls) text += url + "\n";
-  dir.write("URLs", text);
-  return urls;
-}
-
-// A pager that records what it is given in the file "recorded", by running
-// `command` with its input.
-std::string recordingPager(const TempDir& dir, const std::string& command) {
-  std::string path = dir.path() + "/pager.sh";
-  dir.write("pager.sh", "#!/bin/sh\n" + command + " > '" + dir.path() + "/recorded'\n");
-  chmod(path.c_str(), 0755);
-  return path;
-}
-
 // Whether less is on PATH, which the tests of the real pager need.
 bool lessIsInstalled() {
   const char* const path = std::getenv("PATH");
@@ -617,7 +571,7 @@ TerminalOptions pagedIn(const std::string& pager) {
 
 // Answers the count prompt with `count`, lists the pages with p, and waits
 // until the pager shows u20.
-::testing::AssertionResult listsInThePager(Terminal& terminal, const std::string& count) {
+::testing::AssertionResult listsInThePager(PtySession& terminal, const std::string& count) {
   ::testing::AssertionResult opened = terminal.opensMenuWith(count);
   if (!opened) return opened;
   terminal.type("p\n");
@@ -638,7 +592,7 @@ PagerRun listThroughPager(const TempDir& dir, int pages, const std::string& page
   TerminalOptions options;
   options.rows = 20;
   options.pager = pager;
-  Terminal terminal(dir.path(), std::move(args), options);
+  PtySession terminal(dir.path(), std::move(args), options);
   EXPECT_TRUE(terminal.shows(COUNT));
   terminal.type(std::to_string(pages) + "\n");
   EXPECT_TRUE(terminal.shows(MENU));
@@ -646,7 +600,7 @@ PagerRun listThroughPager(const TempDir& dir, int pages, const std::string& page
   EXPECT_TRUE(terminal.shows("p\r\n"));
   EXPECT_TRUE(terminal.shows(MENU));
   terminal.type("w u4\n");
-  EXPECT_TRUE(terminal.shows(" is in position 4 of array."));
+  EXPECT_TRUE(terminal.shows(onScreen(positionAnswer(4))));
   terminal.type("q\n");
   const int status = terminal.exitStatus();
   expectModesAsFound(terminal.modes());
@@ -685,9 +639,9 @@ TEST(TerminalTest, NoPagerWhenNoneIsWanted) {
     const PagerRun run = listThroughPager(
         dir, c.pages, c.pager.empty() ? recordingPager(dir, "cat") : c.pager, c.args);
     EXPECT_EQ(run.recorded, "<missing>");
-    EXPECT_NE(run.screen.find("u" + std::to_string(c.pages - 1) +
-                              "\r\n\r\n Total:  " + std::to_string(c.pages) + " pages"),
-              std::string::npos)
+    EXPECT_NE(
+        run.screen.find("u" + std::to_string(c.pages - 1) + onScreen("\n" + totalLine(c.pages))),
+        std::string::npos)
         << run.screen;
     EXPECT_EQ(run.status, 0);
   }
@@ -718,7 +672,8 @@ TEST(TerminalTest, PagersThatStopOrFail) {
     if (c.recording) {
       EXPECT_EQ(run.recorded, "\n");
     }
-    EXPECT_EQ(run.screen.find("u19999\r\n\r\n Total:  20000 pages") != std::string::npos, c.listed);
+    EXPECT_EQ(run.screen.find(onScreen("u19999\n" + totalLine(20000))) != std::string::npos,
+              c.listed);
     EXPECT_EQ(run.status, 0);
   }
 }
@@ -741,7 +696,7 @@ TEST(TerminalTest, PagingWithLess) {
   if (!lessIsInstalled()) GTEST_SKIP() << "less is not installed";
   TempDir dir;
   writePages(dir, 10000);
-  Terminal terminal(dir.path(), {}, pagedIn("less"));
+  PtySession terminal(dir.path(), {}, pagedIn("less"));
   ASSERT_TRUE(listsInThePager(terminal, "10000"));
   // Ctrl-C, then a line further: less is still there, and shows it. The
   // terminal drops keys typed with the Ctrl-C, so j goes until it shows.
@@ -752,11 +707,11 @@ TEST(TerminalTest, PagingWithLess) {
     scrolled = terminal.waitFor("u21", std::chrono::milliseconds(100));
   }
   ASSERT_TRUE(scrolled) << terminal.screen();
-  terminal.type("q");
-  ASSERT_TRUE(terminal.shows(MENU));
-  terminal.type("w u9999\n");
-  ASSERT_TRUE(terminal.shows(" is in position 9999 of array."));
-  terminal.type("q\n");
+  ASSERT_TRUE(terminal.plays({
+      {"q", {MENU}},
+      {"w u9999\n", {onScreen(positionAnswer(9999))}},
+      {"q\n", {}},
+  }));
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
   expectModesAsFound(terminal.modes());
   EXPECT_EQ(terminal.screen().find("u9000"), std::string::npos);
@@ -782,8 +737,8 @@ TEST(TerminalTest, NoPagerOutlivesTheProgram) {
     TempDir dir;
     writePages(dir, 1000);
     // The pager tells its process number before it becomes less.
-    Terminal terminal(dir.path(), {},
-                      pagedIn("echo $$ > '" + dir.path() + "/pager.pid'; exec less"));
+    PtySession terminal(dir.path(), {},
+                        pagedIn("echo $$ > '" + dir.path() + "/pager.pid'; exec less"));
     ASSERT_TRUE(listsInThePager(terminal, "1000"));
     const pid_t pager = std::stoi(dir.read("pager.pid"));
     terminal.sendSignal(number);
@@ -803,21 +758,20 @@ TEST(TerminalTest, SuspendInThePager) {
   writePages(dir, 1000);
   TerminalOptions options = pagedIn("less");
   options.job_control = true;
-  Terminal terminal(dir.path(), {}, options);
+  PtySession terminal(dir.path(), {}, options);
   ASSERT_TRUE(listsInThePager(terminal, "1000"));
-  terminal.type("\x1a");  // Ctrl-Z
-  ASSERT_TRUE(terminal.shows("Stopped"));
-  terminal.type("\n");  // the shell's fg
-  ASSERT_TRUE(terminal.shows("u20"));
-  terminal.type("q");
-  ASSERT_TRUE(terminal.shows(MENU));
-  terminal.type("w u999\n");
-  ASSERT_TRUE(terminal.shows(" is in position 999 of array."));
-  terminal.type("q\n");
+  ASSERT_TRUE(terminal.plays({
+      {"\x1a", {"Stopped"}},  // Ctrl-Z
+      {"\n", {"u20"}},        // the shell's fg
+      {"q", {MENU}},
+      {"w u999\n", {onScreen(positionAnswer(999))}},
+      {"q\n", {}},
+  }));
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
   const std::string& screen = terminal.screen();
   const std::size_t stopped = screen.rfind("Stopped");
-  const std::string after = screen.substr(stopped, screen.find(" is in position 999") - stopped);
+  const std::string after =
+      screen.substr(stopped, screen.find(onScreen(positionAnswer(999))) - stopped);
   std::size_t prompts = 0;
   for (std::size_t at = after.find(MENU); at != std::string::npos; at = after.find(MENU, at + 1)) {
     ++prompts;
@@ -864,13 +818,13 @@ TEST(TerminalTest, PagedByTheRowsItTakes) {
     options.columns = c.columns;
     options.lang = "C.UTF-8";
     options.pager = recordingPager(dir, "cat");
-    Terminal terminal(dir.path(), {}, options);
-    ASSERT_TRUE(terminal.shows(COUNT));
-    terminal.type(std::to_string(c.urls.size()) + "\n");
-    ASSERT_TRUE(terminal.shows(MENU));
-    terminal.type("p\n");
-    ASSERT_TRUE(terminal.shows(MENU));
-    terminal.type("q\n");
+    PtySession terminal(dir.path(), {}, options);
+    ASSERT_TRUE(terminal.plays({
+        {"", {COUNT}},
+        {std::to_string(c.urls.size()) + "\n", {MENU}},
+        {"p\n", {MENU}},
+        {"q\n", {}},
+    }));
     EXPECT_EQ(terminal.exitStatus(), 0);
     EXPECT_EQ(dir.read("recorded"), listing(c.urls));
   }
@@ -901,16 +855,18 @@ TEST(TerminalTest, APagerThatChangesTheTerminalOrCannotStart) {
     options.rows = 20;
     options.pager = recordingPager(dir, c.pager);
     options.max_files = c.max_files;
-    Terminal terminal(dir.path(), {}, options);
+    PtySession terminal(dir.path(), {}, options);
     ASSERT_TRUE(terminal.opensMenuWith("100"));
-    terminal.type("p\n");
-    ASSERT_TRUE(terminal.shows(MENU));
-    terminal.type("q\n");
+    ASSERT_TRUE(terminal.plays({
+        {"p\n", {MENU}},
+        {"q\n", {}},
+    }));
     EXPECT_EQ(terminal.exitStatus(), 0);
     expectModesAsFound(terminal.modes());
     const bool paged = c.max_files == 0;
     EXPECT_EQ(dir.read("recorded") != "<missing>", paged);
-    EXPECT_EQ(terminal.screen().find("u99\r\n\r\n Total:  100 pages") != std::string::npos, !paged)
+    EXPECT_EQ(terminal.screen().find(onScreen("u99\n" + totalLine(100))) != std::string::npos,
+              !paged)
         << terminal.screen();
   }
 }
@@ -922,29 +878,26 @@ TEST(TerminalTest, RedrawsAfterAResizeAndOnceAfterAStop) {
   dir.write("URLs", "http://a.example/\n");
   TerminalOptions options;
   options.job_control = true;
-  Terminal terminal(dir.path(), {}, options);
+  PtySession terminal(dir.path(), {}, options);
   ASSERT_TRUE(terminal.opensMenuWith("1"));
   terminal.type("w http://a.exa");
   ASSERT_TRUE(terminal.shows("http://a.exa"));
   // readline learns of the new size at the next key.
   terminal.resize(30, 150);
-  terminal.type("m");
-  ASSERT_TRUE(terminal.shows(MENU + "w http://a.exam"));
-  terminal.type("\x1a");  // Ctrl-Z
-  ASSERT_TRUE(terminal.shows("Stopped"));
-  terminal.type("\n");  // the shell's fg
-  ASSERT_TRUE(terminal.shows(MENU + "w http://a.exam"));
-  terminal.type("p");
-  ASSERT_TRUE(terminal.shows("p"));
-  terminal.type("le/");
-  ASSERT_TRUE(terminal.shows("le/"));
-  terminal.type("\n");
-  ASSERT_TRUE(terminal.shows(" is in position 0 of array."));
-  terminal.type("q\n");
+  ASSERT_TRUE(terminal.plays({
+      {"m", {MENU + "w http://a.exam"}},
+      {"\x1a", {"Stopped"}},               // Ctrl-Z
+      {"\n", {MENU + "w http://a.exam"}},  // the shell's fg
+      {"p", {"p"}},
+      {"le/", {"le/"}},
+      {"\n", {onScreen(positionAnswer(0))}},
+      {"q\n", {}},
+  }));
   EXPECT_EQ(terminal.exitStatus(), 0);
   const std::string& screen = terminal.screen();
   const std::size_t stopped = screen.rfind("Stopped");
-  const std::string after = screen.substr(stopped, screen.find(" is in position") - stopped);
+  const std::string after =
+      screen.substr(stopped, screen.find(onScreen(positionAnswer(0))) - stopped);
   std::size_t prompts = 0;
   for (std::size_t at = after.find(MENU); at != std::string::npos; at = after.find(MENU, at + 1)) {
     ++prompts;
@@ -959,12 +912,14 @@ TEST(TerminalTest, MatchesArePagedInAWindowOfTwoRows) {
   writePages(dir, 90);  // three rows of matches, fewer than readline asks about
   TerminalOptions options;
   options.rows = 2;
-  Terminal terminal(dir.path(), {}, options);
+  PtySession terminal(dir.path(), {}, options);
   ASSERT_TRUE(terminal.opensMenuWith("90"));
-  terminal.type("m u\t\t");
-  ASSERT_TRUE(terminal.shows("--More--"));
-  terminal.type("q");
-  terminal.type("\x15q\n");  // Ctrl-U empties the line
+  ASSERT_TRUE(terminal.plays({
+      {"m u\t\t", {"--More--"}},
+      {"q", {}},
+      // Ctrl-U empties the line.
+      {"\x15q\n", {}},
+  }));
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
 }
 
@@ -975,11 +930,12 @@ TEST(TerminalTest, TheInputrcSectionOfTheProgramApplies) {
   dir.write("inputrc", "$if webpages\n\"\\C-t\": \"http://a.example/\"\n$endif\n");
   TerminalOptions options;
   options.inputrc = dir.path() + "/inputrc";
-  Terminal terminal(dir.path(), {}, options);
+  PtySession terminal(dir.path(), {}, options);
   ASSERT_TRUE(terminal.opensMenuWith("1"));
-  terminal.type("w \x14\n");  // Ctrl-T
-  ASSERT_TRUE(terminal.shows(" is in position 0 of array."));
-  terminal.type("q\n");
+  ASSERT_TRUE(terminal.plays({
+      {"w \x14\n", {onScreen(positionAnswer(0))}},  // Ctrl-T
+      {"q\n", {}},
+  }));
   EXPECT_EQ(terminal.exitStatus(), 0);
 }
 
@@ -999,15 +955,14 @@ std::string withoutTerminalModes(std::string screen) {
 TEST(TerminalTest, AWholeSessionReadsAsThroughAPipe) {
   TempDir dir;
   dir.write("URLs", "a\n");
-  Terminal terminal(dir.path(), {});
+  PtySession terminal(dir.path(), {});
   ASSERT_TRUE(terminal.opensMenuWith("1"));
-  terminal.type("m a\n");
-  ASSERT_TRUE(terminal.shows(MENU));
-  terminal.type("w\n");
-  ASSERT_TRUE(terminal.shows(URL));
-  terminal.type("b\n");
-  ASSERT_TRUE(terminal.shows(MENU));
-  terminal.type("q\n");
+  ASSERT_TRUE(terminal.plays({
+      {"m a\n", {MENU}},
+      {"w\n", {URL}},
+      {"b\n", {MENU}},
+      {"q\n", {}},
+  }));
   EXPECT_EQ(terminal.exitStatus(), 0);
   EXPECT_EQ(withoutTerminalModes(terminal.screen()),
             COUNT_PROMPT + "1\n" + MENU_PROMPT + "m a\n" + URL_PROMPT_TEXT + "\n" + SEEN +
@@ -1021,7 +976,7 @@ TEST(TerminalTest, NoPagerIsLeftWhenItsShellDies) {
   if (!lessIsInstalled()) GTEST_SKIP() << "less is not installed";
   TempDir dir;
   writePages(dir, 1000);
-  Terminal terminal(dir.path(), {}, pagedIn("less"));
+  PtySession terminal(dir.path(), {}, pagedIn("less"));
   ASSERT_TRUE(listsInThePager(terminal, "1000"));
   terminal.type("\x1c");  // Ctrl-\\ goes to the pager's group
   ASSERT_TRUE(terminal.shows(MENU));
@@ -1030,9 +985,10 @@ TEST(TerminalTest, NoPagerIsLeftWhenItsShellDies) {
     usleep(10000);
   }
   EXPECT_EQ(terminal.processesNamed("less"), 0);
-  terminal.type("w u999\n");
-  ASSERT_TRUE(terminal.shows(" is in position 999 of array."));
-  terminal.type("q\n");
+  ASSERT_TRUE(terminal.plays({
+      {"w u999\n", {onScreen(positionAnswer(999))}},
+      {"q\n", {}},
+  }));
   EXPECT_EQ(terminal.exitStatus(), 0);
   expectModesAsFound(terminal.modes());
 }

@@ -65,7 +65,7 @@ TEST(VisibleFormTest, StoredUrlsInEveryLocale) {
       dir.write("URLs", c.stored + "\nhttps://second.example/\n");
       TerminalOptions options;
       options.lang = c.lang;
-      Terminal terminal(
+      PtySession terminal(
           dir.path(),
           editing ? std::vector<std::string>{} : std::vector<std::string>{"--no-line-editing"},
           options);
@@ -97,7 +97,7 @@ TEST(VisibleFormTest, TabOffersNoUrlThatWouldShowChanged) {
             "https://f.example/\U000E0041\nhttps://f.example/\u3000\nhttps://f.example/ok\n");
   TerminalOptions options;
   options.lang = "C.UTF-8";
-  Terminal terminal(dir.path(), {}, options);
+  PtySession terminal(dir.path(), {}, options);
   ASSERT_TRUE(terminal.opensMenuWith("5"));
   terminal.type("w https://f\t\n");
   ASSERT_TRUE(terminal.shows(" is in position 4 of array."));
@@ -133,7 +133,7 @@ TEST(VisibleFormTest, TypedTextIsDrawnVisibly) {
     dir.write("URLs", "http://a1\nhttp://a2\n" + stored + "\n");
     TerminalOptions options;
     options.lang = "C.UTF-8";
-    Terminal terminal(dir.path(), {}, options);
+    PtySession terminal(dir.path(), {}, options);
     ASSERT_TRUE(terminal.opensMenuWith("2"));
     // The line, then Enter: the URL typed is the one looked up.
     terminal.type("w http://x" + c.typed + "y");
@@ -194,7 +194,7 @@ TEST(VisibleFormTest, RowsAsTheTerminalWrapsWideCharacters) {
   options.columns = 81;
   options.lang = "C.UTF-8";
   options.pager = pager;
-  Terminal terminal(dir.path(), {}, options);
+  PtySession terminal(dir.path(), {}, options);
   ASSERT_TRUE(terminal.opensMenuWith("6"));
   terminal.type("p\n");
   ASSERT_TRUE(terminal.shows(MENU));
@@ -217,8 +217,8 @@ TEST(VisibleFormTest, TheCountPromptSaysWhatItWants) {
   for (const bool editing : {true, false}) {
     SCOPED_TRACE(editing ? "editing" : "plain");
     TempDir dir;
-    Terminal terminal(dir.path(), editing ? std::vector<std::string>{}
-                                          : std::vector<std::string>{"--no-line-editing"});
+    PtySession terminal(dir.path(), editing ? std::vector<std::string>{}
+                                            : std::vector<std::string>{"--no-line-editing"});
     ASSERT_TRUE(terminal.shows(COUNT));
     for (const char* answer : {"0", "200000"}) {
       SCOPED_TRACE(answer);
@@ -250,7 +250,7 @@ TEST(VisibleFormTest, ACreatedPageFileIsNamed) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     TempDir dir;
-    Terminal terminal(dir.path(), c.args);
+    PtySession terminal(dir.path(), c.args);
     ASSERT_TRUE(terminal.opensMenuWith("1"));
     terminal.type("q\n");
     EXPECT_EQ(terminal.exitStatus(), 0);

@@ -101,6 +101,72 @@ TEST(VisibleTextTest, QuotesNamesOnOneLine) {
   for (const auto& c : cases) EXPECT_EQ(quoted(c.name, Charset::UTF8), c.quoted) << c.quoted;
 }
 
+// The decoder at each edge of its ranges: the lead bytes that begin a
+// sequence of each length, and the bytes that may follow each lead.
+TEST(VisibleTextTest, DecodesUtf8UpToEachEdgeOfItsRanges) {
+  const struct {
+    int lead;
+    int length;
+  } leads[] = {
+      {0x00, 1}, {0x7F, 1}, {0x80, 0}, {0xBF, 0}, {0xC0, 0}, {0xC1, 0}, {0xC2, 2},
+      {0xDF, 2}, {0xE0, 3}, {0xEF, 3}, {0xF0, 4}, {0xF4, 4}, {0xF5, 0}, {0xFF, 0},
+  };
+  for (const auto& c : leads) EXPECT_EQ(utf8SequenceLength(c.lead), c.length) << c.lead;
+  // The bytes that may stand at `index` after `lead`: from `lowest` to
+  // `highest`, and neither edge's neighbour.
+  const struct {
+    int lead;
+    int index;
+    int lowest;
+    int highest;
+  } ranges[] = {
+      {0xC2, 1, 0x80, 0xBF}, {0xDF, 1, 0x80, 0xBF},
+      {0xE0, 1, 0xA0, 0xBF},  // no overlong form
+      {0xE0, 2, 0x80, 0xBF}, {0xE1, 1, 0x80, 0xBF},
+      {0xED, 1, 0x80, 0x9F},  // no surrogate
+      {0xED, 2, 0x80, 0xBF}, {0xEF, 1, 0x80, 0xBF},
+      {0xF0, 1, 0x90, 0xBF},  // no overlong form
+      {0xF0, 2, 0x80, 0xBF}, {0xF0, 3, 0x80, 0xBF},
+      {0xF4, 1, 0x80, 0x8F},  // nothing above U+10FFFF
+      {0xF4, 3, 0x80, 0xBF},
+  };
+  for (const auto& c : ranges) {
+    SCOPED_TRACE(::testing::Message() << std::hex << "lead " << c.lead << " index " << c.index);
+    EXPECT_FALSE(utf8Continues(c.lead, c.index, c.lowest - 1));
+    EXPECT_TRUE(utf8Continues(c.lead, c.index, c.lowest));
+    EXPECT_TRUE(utf8Continues(c.lead, c.index, c.highest));
+    EXPECT_FALSE(utf8Continues(c.lead, c.index, c.highest + 1));
+  }
+  // Whole characters at the edges show as they are (U+D7FF and U+10FFFF
+  // themselves are unassigned and a noncharacter, which the table shows as
+  // \ooo, so their printable neighbours stand in); a byte past an edge
+  // makes each byte of the sequence show as \ooo.
+  const struct {
+    std::string text;
+    std::string shown;
+  } characters[] = {
+      {"\xc3\xbf", "\xc3\xbf"},                     // U+00FF
+      {"\xdf\xbf", "\xdf\xbf"},                     // U+07FF
+      {"\xe0\xa0\x80", "\xe0\xa0\x80"},             // U+0800
+      {"\xed\x9f\xbb", "\xed\x9f\xbb"},             // U+D7FB, the last before U+D800
+      {"\xee\x80\x80", "\xee\x80\x80"},             // U+E000
+      {"\xef\xbf\xbd", "\xef\xbf\xbd"},             // U+FFFD
+      {"\xf0\x90\x80\x80", "\xf0\x90\x80\x80"},     // U+10000
+      {"\xf4\x8f\xbf\xbd", "\xf4\x8f\xbf\xbd"},     // U+10FFFD, private use
+      {"\xc1\xbf", R"(\301\277)"},                  // overlong
+      {"\xe0\x9f\xbf", R"(\340\237\277)"},          // overlong
+      {"\xf0\x8f\xbf\xbf", R"(\360\217\277\277)"},  // overlong
+      {"\xf4\x90\x80\x80", R"(\364\220\200\200)"},  // above U+10FFFF
+      {"\xf5\x80\x80\x80", R"(\365\200\200\200)"},  // no such lead
+      {"\xc3\xc0", R"(\303\300)"},                  // no continuation
+  };
+  for (const auto& c : characters) {
+    std::string shown;
+    appendVisible(shown, c.text, Charset::UTF8);
+    EXPECT_EQ(shown, c.shown) << c.shown;
+  }
+}
+
 // Sets the LC_CTYPE locale for one test, and puts the old one back.
 class CtypeLocale {
  public:
