@@ -15,7 +15,7 @@ PageArena::Handle PageArena::add(std::string_view url) {
     assert(blocks_.size() < (std::size_t{1} << (32 - BLOCK_BITS)));
     // Reserving first means push_back cannot throw after the allocation.
     if (blocks_.size() == blocks_.capacity()) blocks_.reserve(2 * blocks_.size() + 16);
-    blocks_.push_back(Block(static_cast<char*>(::operator new(BLOCK_SIZE))));
+    blocks_.push_back(rawBytes(BLOCK_SIZE));
     // The block fills up as texts come.
     prefault(blocks_.back().get(), BLOCK_SIZE);
     used_in_last_ = 0;
