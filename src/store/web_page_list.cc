@@ -149,6 +149,7 @@ void WebPageList::sort() {
   // buffer, so this never fails for lack of memory.
   std::stable_sort(slots_.begin(), slots_.end(),
                    [this](const Slot& a, const Slot& b) { return textLess(a, b); });
+  in_arena_order_ = false;
   reindex();
 }
 
@@ -205,6 +206,7 @@ bool WebPageList::radixSort() {
     slots_[j] = Slot{items[j].id, repeats[j] != 0 ? static_cast<std::uint32_t>(j - 1) : NO_SLOT};
   }
   dead_ = 0;
+  in_arena_order_ = false;
   return true;
 }
 
@@ -224,6 +226,7 @@ void WebPageList::rebuildArena() {
   for (std::size_t i = 0; i < slots_.size(); ++i) texts[i] = fresh.add(arena_.url(slots_[i].text));
   for (std::size_t i = 0; i < slots_.size(); ++i) slots_[i].text = texts[i];
   arena_ = std::move(fresh);
+  in_arena_order_ = true;
 }
 
 void WebPageList::reindex() {

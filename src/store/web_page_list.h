@@ -102,9 +102,17 @@ class WebPageList {
   // Calls `visit(const WebPage&)` for each page in list order.
   template <typename Visitor>
   void forEach(Visitor&& visit) const {
-    // After a sort, list order is not the arena's: each text would wait for
-    // memory alone, but reads started a few pages ahead overlap. Most URLs
-    // fit the two cache lines a text of LIKELY_URL_LENGTH bytes would take.
+    // In the arena's order the texts are read from front to back, which the
+    // processor sees coming by itself.
+    if (in_arena_order_) {
+      for (const Slot& slot : slots_) {
+        if (slot.text != PageArena::NO_HANDLE) visit(WebPage(arena_.url(slot.text)));
+      }
+      return;
+    }
+    // After a sort each text would wait for memory alone, but reads started
+    // a few pages ahead overlap. Most URLs fit the two cache lines a text of
+    // LIKELY_URL_LENGTH bytes would take.
     constexpr std::size_t AHEAD = 8;
     constexpr std::size_t LIKELY_URL_LENGTH = 64;
     for (std::size_t i = 0; i < slots_.size(); ++i) {
@@ -201,6 +209,9 @@ class WebPageList {
   FenwickTree live_;         // liveAt() of each slot, while dead_ > 0
   std::int32_t count_ = 0;   // live slots
   std::uint32_t dead_ = 0;   // dead slots
+  // Whether the live slots' texts lie in the arena in list order: until a
+  // sort, and again once the arena is rebuilt.
+  bool in_arena_order_ = true;
 };
 
 }  // namespace webpages
