@@ -61,16 +61,22 @@ bool writeListing(const WebPageList& list, ConsoleOutput& out,
   out.write(LISTING_START);
   bool stopped = false;
   std::string shown;
-  list.forEach([&](const WebPage& page) {
-    if (stopped || out.failed() || (stop && (stopped = stop()))) return;
-    if (terminal && needsEscape(page.url(), terminal->charset)) {
-      shown.clear();
-      appendVisible(shown, page.url(), terminal->charset);
-      WebPage(shown).print(out);
-    } else {
-      page.print(out);
-    }
-  });
+  if (!terminal) {
+    // Through a pipe nothing stops a listing, and every byte goes as it is;
+    // writes after a failure do nothing.
+    list.forEach([&out](const WebPage& page) { page.print(out); });
+  } else {
+    list.forEach([&](const WebPage& page) {
+      if (stopped || out.failed() || (stop && (stopped = stop()))) return;
+      if (terminal && needsEscape(page.url(), terminal->charset)) {
+        shown.clear();
+        appendVisible(shown, page.url(), terminal->charset);
+        WebPage(shown).print(out);
+      } else {
+        page.print(out);
+      }
+    });
+  }
   if (stopped) return false;
   out.write(TOTAL_BEFORE);
   out.writeNumber(list.count());
