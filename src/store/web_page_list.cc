@@ -123,7 +123,9 @@ bool WebPageList::startCounting() {
 }
 
 std::int32_t WebPageList::where(std::string_view url) const {
-  return positionOf(index_.find(url, index_.hashOf(url)));
+  std::int32_t position = -1;
+  whereAll(&url, 1, &position);
+  return position;
 }
 
 void WebPageList::whereAll(const std::string_view* urls, std::size_t count,
