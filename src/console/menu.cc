@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "posix/speed_trick.h"
 #include "store/limits.h"
 #include "store/web_page.h"
 
@@ -229,6 +230,7 @@ void act(int command, std::string_view url, WebPageList& list, ConsoleInput& in,
 // is empty when the next command is none of them, or may wait for input.
 CommandRun takeBufferedRun(ConsoleInput& in) {
   CommandRun run;
+  if (!trickOn(Trick::COMMAND_RUNS)) return run;
   std::string_view kinds = "imw";
   for (; run.count < MOST_IN_A_RUN; ++run.count) {
     const auto next = in.peekBufferedCommand(kinds, MAX_URL_LENGTH);

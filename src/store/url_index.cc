@@ -91,7 +91,9 @@ void UrlIndex::startSearches(const std::string_view* urls, const Hash* hashes, s
     const Hash hash = hashes[i];
     cells[i] = probe(hash, [hash](const Cell& cell) { return sameHashBits(cell, hash); });
     const Cell& cell = cells_[cells[i]];
-    if (cell.key != EMPTY_KEY) arena_.prefetch(cell.text, urls[i].size());
+    if (cell.key != EMPTY_KEY && trickOn(Trick::SEARCH_PREFETCH)) {
+      arena_.prefetch(cell.text, urls[i].size());
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "posix/speed_trick.h"
 #include "store/limits.h"
 #include "store/page_arena.h"
 #include "store/siphash.h"
@@ -77,7 +78,9 @@ class UrlIndex {
   // for its miss alone, but the misses of a group, each started as soon as
   // its hash is known, overlap.
   void prefetch(Hash hash) const {
-    if (!cells_.empty()) __builtin_prefetch(&cells_[hash & (cells_.size() - 1)]);
+    if (!cells_.empty() && trickOn(Trick::SEARCH_PREFETCH)) {
+      __builtin_prefetch(&cells_[hash & (cells_.size() - 1)]);
+    }
   }
 
   // Starts a search for each of the `count` URLs, whose home cells are best
@@ -141,17 +144,15 @@ class UrlIndex {
   static constexpr std::size_t cellsFor(std::size_t urls) { return urls * 5 / 4 + 1; }
 
   using HomeBits = std::uint16_t;
-  static constexpr unsigned HOME_BITS = 16;   // in homes_
-  static constexpr unsigned TAG_SHIFT = 16;   // the tag's lowest hash bit
+  static constexpr unsigned HOME_BITS = 16;  // in homes_
+  static constexpr unsigned TAG_SHIFT = 16;  // the tag's lowest hash bit
   static_assert(MAX_SIZE <= std::size_t{1} << (HOME_BITS + 1));
   static_assert(TAG_SHIFT == HOME_BITS && SLOT_BITS >= TAG_SHIFT);
 
   static std::uint32_t slotOf(const Cell& cell) { return cell.key & SLOT_MASK; }
 
   // The key bits above the slot for `hash`: its tag.
-  static std::uint32_t tagOf(Hash hash) {
-    return (hash << (SLOT_BITS - TAG_SHIFT)) & ~SLOT_MASK;
-  }
+  static std::uint32_t tagOf(Hash hash) { return (hash << (SLOT_BITS - TAG_SHIFT)) & ~SLOT_MASK; }
 
   // Whether `cell`'s tag is that of `hash`: then its URL is very likely the
   // one hashed, and the text tells for sure.
@@ -207,9 +208,9 @@ class UrlIndex {
 
   SipKey key_;
   const PageArena& arena_;
-  std::vector<Cell> cells_;       // empty until the first reserve()
+  std::vector<Cell> cells_;      // empty until the first reserve()
   std::vector<HomeBits> homes_;  // the low hash bits of each cell in use
-  std::size_t size_ = 0;     // cells in use
+  std::size_t size_ = 0;         // cells in use
 };
 
 }  // namespace webpages

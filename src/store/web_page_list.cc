@@ -187,7 +187,8 @@ bool WebPageList::radixSort() {
                              static_cast<std::uint32_t>(i)});
   }
   try {
-    sortUrls(items.data(), spare.data(), repeats.data(), items.size(), shared);
+    sortUrls(items.data(), spare.data(), repeats.data(), items.size(),
+             trickOn(Trick::COMMON_PREFIX) ? shared : 0);
   } catch (const std::bad_alloc&) {
     return false;  // nothing of the list has changed yet
   }

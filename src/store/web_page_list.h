@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "posix/speed_trick.h"
 #include "store/fenwick_tree.h"
 #include "store/limits.h"
 #include "store/page_arena.h"
@@ -104,7 +105,7 @@ class WebPageList {
   void forEach(Visitor&& visit) const {
     // In the arena's order the texts are read from front to back, which the
     // processor sees coming by itself.
-    if (in_arena_order_) {
+    if (in_arena_order_ || !trickOn(Trick::LISTING_PREFETCH)) {
       for (const Slot& slot : slots_) {
         if (slot.text != PageArena::NO_HANDLE) visit(WebPage(arena_.url(slot.text)));
       }
