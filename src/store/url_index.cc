@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "posix/prefault.h"
-
 namespace webpages {
 
 std::size_t UrlIndex::cellOf(std::string_view url, Hash hash) const {
@@ -64,8 +62,6 @@ void UrlIndex::resize(std::size_t urls) {
   while (size < needed) size *= 2;
   std::vector<Cell> cells;
   std::vector<HomeBits> homes;
-  reserveToFill(cells, size);
-  reserveToFill(homes, size);
   cells.assign(size, EMPTY_CELL);
   homes.resize(size);
   cells.swap(cells_);
