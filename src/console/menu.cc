@@ -156,7 +156,7 @@ void answer(int command, std::int32_t position, ConsoleOutput& out) {
 // The most commands carried out together.
 constexpr std::size_t MOST_IN_A_RUN = 64;
 
-// Commands that are all i, or all m and w, with their URLs.
+// Commands that are all i, all d, or all m and w, with their URLs.
 struct CommandRun {
   std::array<char, MOST_IN_A_RUN> commands{};
   std::array<std::string_view, MOST_IN_A_RUN> urls;
@@ -165,12 +165,17 @@ struct CommandRun {
 
 // Carries out the commands of `run`, writing what carrying them out one by
 // one, in order, would write, with `prompts` before each answer. Every i,
-// m and w goes this way, alone or in a run: scripts send long runs of
-// queries and of inserts, and carrying out many at once overlaps the
-// index's memory reads.
+// d, m and w goes this way, alone or in a run: scripts send long runs of
+// queries, of inserts and of deletes, and carrying out many at once
+// overlaps the index's memory reads.
 void carryOut(const CommandRun& run, std::string_view prompts, WebPageList& list,
               ConsoleOutput& out) {
   const bool inserts = run.commands[0] == 'i';
+  if (run.commands[0] == 'd') {
+    list.removeAll(run.urls.data(), run.count);
+    for (std::size_t i = 0; i < run.count; ++i) out.write(prompts);
+    return;
+  }
   std::array<std::int32_t, MOST_IN_A_RUN> positions{};
   WebPageList::AddResult refusal = WebPageList::AddResult::ADDED;
   std::size_t stored = 0;
@@ -199,6 +204,7 @@ void act(int command, std::string_view url, WebPageList& list, ConsoleInput& in,
          const std::optional<TerminalDisplay>& terminal) {
   switch (command) {
     case 'i':
+    case 'd':
     case 'm':
     case 'w': {
       // A run of one.
@@ -209,9 +215,6 @@ void act(int command, std::string_view url, WebPageList& list, ConsoleInput& in,
       carryOut(run, {}, list, out);
       break;
     }
-    case 'd':
-      list.remove(url);
-      break;
     case 's':
       list.sort();
       break;
@@ -231,11 +234,13 @@ void act(int command, std::string_view url, WebPageList& list, ConsoleInput& in,
 CommandRun takeBufferedRun(ConsoleInput& in) {
   CommandRun run;
   if (!trickOn(Trick::COMMAND_RUNS)) return run;
-  std::string_view kinds = "imw";
+  std::string_view kinds = "idmw";
   for (; run.count < MOST_IN_A_RUN; ++run.count) {
     const auto next = in.peekBufferedCommand(kinds, MAX_URL_LENGTH);
     if (!next) break;
-    if (run.count == 0) kinds = next->command == 'i' ? "i" : "mw";
+    if (run.count == 0) {
+      kinds = next->command == 'i' ? "i" : next->command == 'd' ? "d" : "mw";
+    }
     run.commands[run.count] = static_cast<char>(next->command);
     run.urls[run.count] = next->plain ? next->word : urlText(next->word.data(), next->word.size());
     in.skip(next->length);

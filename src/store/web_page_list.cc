@@ -90,8 +90,21 @@ WebPageList::AddResult WebPageList::appendHashed(std::string_view url, UrlIndex:
   }
 }
 
-void WebPageList::remove(std::string_view url) {
-  const UrlIndex::Hash hash = index_.hashOf(url);
+void WebPageList::removeAll(const std::string_view* urls, std::size_t count) {
+  for (std::size_t first = 0; first < count; first += GROUP) {
+    const std::size_t n = std::min(GROUP, count - first);
+    const std::string_view* const group = urls + first;
+    std::array<UrlIndex::Hash, GROUP> hashes{};
+    hashGroup(group, n, hashes.data());
+    // Only to bring each URL's text on its way: the deletes before it move
+    // cells, so the search starts again from its home.
+    std::array<std::size_t, GROUP> cells{};
+    index_.startSearches(group, hashes.data(), n, cells.data());
+    for (std::size_t i = 0; i < n; ++i) removeHashed(group[i], hashes[i]);
+  }
+}
+
+void WebPageList::removeHashed(std::string_view url, UrlIndex::Hash hash) {
   const std::uint32_t slot = index_.erase(url, hash);
   if (slot == NO_SLOT) return;
   // The copy stored before, if any, is now the one stored last. It takes

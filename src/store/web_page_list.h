@@ -80,7 +80,12 @@ class WebPageList {
   // Deletes the copy of `url` that where() reports, the one stored last.
   // The pages after it move up one position. Does nothing when `url` is not
   // in the list.
-  void remove(std::string_view url);
+  void remove(std::string_view url) { removeAll(&url, 1); }
+
+  // Deletes the `count` URLs at `urls`, in order, as remove() does one by
+  // one. Faster than remove() one by one in a list too big for the
+  // caches, as the reads of many deletes overlap.
+  void removeAll(const std::string_view* urls, std::size_t count);
 
   // Returns false if `url` is not in the list. Used by tests; the menu
   // asks where() and answers m from the position.
@@ -152,6 +157,9 @@ class WebPageList {
 
   // insert() for `url`, whose index hash is `hash`.
   AddResult appendHashed(std::string_view url, UrlIndex::Hash hash);
+
+  // remove() for `url`, whose index hash is `hash`.
+  void removeHashed(std::string_view url, UrlIndex::Hash hash);
 
   // Grows the slots (and the counts, while they are in use) and the index to
   // take `urls` more pages. Throws std::bad_alloc, leaving the pages
