@@ -39,8 +39,8 @@ namespace webpages {
 //    and the tree is not even allocated.
 //  - When the slots run out, the live ones are packed to the front, so the
 //    packing is amortised over at least MAX_PAGES inserts.
-// Slots take 8 bytes each, as index cells do; the index grows with the
-// distinct URLs.
+// Slots take 8 bytes each, and index cells 10 with the hash bits kept
+// beside them; the index grows with the distinct URLs.
 class WebPageList {
  public:
   enum class AddResult {
@@ -88,7 +88,7 @@ class WebPageList {
   void removeAll(const std::string_view* urls, std::size_t count);
 
   // Returns false if `url` is not in the list. Used by tests; the menu
-  // asks where() and answers m from the position.
+  // asks whereAll() and answers m from the position.
   bool member(std::string_view url) const { return where(url) >= 0; }
 
   // Returns the position of the copy of `url` stored last, or -1 when `url`
