@@ -173,7 +173,7 @@ void carryOut(const CommandRun& run, std::string_view prompts, WebPageList& list
   const bool inserts = run.commands[0] == 'i';
   if (run.commands[0] == 'd') {
     list.removeAll(run.urls.data(), run.count);
-    for (std::size_t i = 0; i < run.count; ++i) out.write(prompts);
+    for (std::size_t i = 0; i < run.count && !prompts.empty(); ++i) out.write(prompts);
     return;
   }
   std::array<std::int32_t, MOST_IN_A_RUN> positions{};
@@ -185,7 +185,7 @@ void carryOut(const CommandRun& run, std::string_view prompts, WebPageList& list
     list.whereAll(run.urls.data(), run.count, positions.data());
   }
   for (std::size_t i = 0; i < run.count; ++i) {
-    out.write(prompts);
+    if (!prompts.empty()) out.write(prompts);
     if (!inserts) {
       answer(run.commands[i], positions[i], out);
     } else if (i >= stored) {
