@@ -49,6 +49,8 @@ class UrlIndex {
   Hash hashOf(std::string_view url) const { return static_cast<Hash>(sipHash<1, 3>(key_, url)); }
 
   // Returns the slot `url` maps to, or NO_SLOT when it is not in the index.
+  // The list searches in groups (startSearches()); this is for set()'s
+  // check and for tests.
   // REQUIRES: hash == hashOf(url)
   std::uint32_t find(std::string_view url, Hash hash) const;
 
