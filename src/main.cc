@@ -1,5 +1,7 @@
 // webpages: keeps a list of web page addresses for one run, seeded from a
 // page file and driven by one-letter commands on standard input.
+#include <unistd.h>
+
 #include <cerrno>
 #include <clocale>
 #include <iostream>
@@ -27,12 +29,23 @@ int writeHelpOrVersion(std::string_view text) {
   return 1;
 }
 
+// Reads the user's locale for its character set alone, which tells which
+// bytes are control characters.
+webpages::Charset readLocaleCharset() {
+  webpages::discard(std::setlocale(LC_CTYPE, ""));
+  return webpages::localeCharset();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The character set alone: it tells which bytes are control characters.
-  webpages::discard(std::setlocale(LC_CTYPE, ""));
-  const webpages::Charset charset = webpages::localeCharset();
+  // The user's character set matters only for text shown to a person: an
+  // option quoted in a message, a terminal's screen, a message about the
+  // page file. Reading the locale costs a start a dozen system calls, so a
+  // run between pipes with no options reads it only for such a message;
+  // until then the program is in the C locale.
+  const bool shows_text = argc > 1 || isatty(STDIN_FILENO) == 1 || isatty(STDOUT_FILENO) == 1;
+  const webpages::Charset charset = shows_text ? readLocaleCharset() : webpages::localeCharset();
   using webpages::CommandLine;
   const CommandLine command_line = webpages::parseCommandLine(argc, argv, charset);
   switch (command_line.action) {
@@ -53,10 +66,13 @@ int main(int argc, char** argv) {
   webpages::ConsoleInput in(terminal.input(), out);
   const std::string& path = command_line.page_file;
   const bool explain = webpages::Terminal::explains();
-  const auto seed = [&list, &path, charset, explain](std::int32_t count) {
+  const auto seed = [&list, &path, shows_text, charset, explain](std::int32_t count) {
     bool created = false;
     const auto failure = webpages::load(list, count, path.c_str(), &created);
-    if (failure) webpages::reportLoadFailure(std::cerr, *failure, path, charset);
+    if (failure) {
+      webpages::reportLoadFailure(std::cerr, *failure, path,
+                                  shows_text ? charset : readLocaleCharset());
+    }
     // The page file read when none is named is made without a word.
     if (created && explain && path != webpages::PAGE_FILE_NAME) {
       webpages::reportCreated(std::cerr, path, charset);

@@ -275,6 +275,34 @@ TEST(ProgramTest, OptionsAndUsageErrors) {
   }
 }
 
+// Through pipes, a name in a message is shown in the locale's character
+// set, which the program reads only when there is text to show.
+TEST(ProgramTest, MessagesShowNamesInTheLocalesCharacterSet) {
+  const struct {
+    const char* lang;
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {"C.UTF-8",
+       {"--file=\xc4\x85/x"},
+       "webpages: cannot create '\xc4\x85/x': No such file or directory\n"},
+      {"C",
+       {"--file=\xc4\x85/x"},
+       "webpages: cannot create '\\304\\205/x': No such file or directory\n"},
+      {"C.UTF-8",
+       {"--\xc4\x85"},
+       "webpages: unrecognized option '--\xc4\x85'\nTry 'webpages --help' for more information.\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    ProgramOptions options;
+    options.args = c.args;
+    options.environment = {{"LANG", c.lang}, {"LC_ALL", std::nullopt}, {"LC_CTYPE", std::nullopt}};
+    const ProgramResult result = runProgram(WEBPAGES_BINARY, dir.path(), "1 q", options);
+    EXPECT_EQ(result.err, c.err) << c.lang << " " << c.args[0];
+  }
+}
+
 // The writer of this page file sends the pages wanted and then stays
 // silent with the pipe open: the program must not wait for more.
 TEST(ProgramTest, APageFileThatIsAQuietPipeDoesNotHoldUpTheProgram) {

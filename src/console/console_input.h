@@ -5,12 +5,12 @@
 
 #include <cassert>
 #include <cstddef>
-#include <memory>
 #include <optional>
 #include <string_view>
 
 #include "console/console_output.h"
 #include "console/input_source.h"
+#include "posix/raw_bytes.h"
 
 namespace webpages {
 
@@ -40,7 +40,7 @@ class ConsoleInput {
 
   // Throws std::bad_alloc if there is no memory for the buffer.
   ConsoleInput(InputSource& in, ConsoleOutput& out)
-      : in_(&in), out_(&out), buffer_(std::make_unique<char[]>(BUFFER_SIZE)) {}
+      : in_(&in), out_(&out), buffer_(rawBytes(BUFFER_SIZE)) {}
   ConsoleInput(const ConsoleInput&) = delete;
   ConsoleInput& operator=(const ConsoleInput&) = delete;
 
@@ -128,7 +128,7 @@ class ConsoleInput {
   Interrupt interrupt_ = Interrupt::NONE;
   std::size_t next_ = 0;  // the next unread byte of buffer_
   std::size_t size_ = 0;  // the bytes of buffer_ in use
-  std::unique_ptr<char[]> buffer_;
+  RawBytes buffer_;       // bytes from size_ on are unspecified
 };
 
 }  // namespace webpages

@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string_view>
 
 #include "console/output_sink.h"
+#include "posix/raw_bytes.h"
 
 namespace webpages {
 
@@ -21,8 +21,7 @@ class ConsoleOutput {
   static constexpr std::size_t BUFFER_SIZE = std::size_t{64} * 1024;
 
   // Throws std::bad_alloc if there is no memory for the buffer.
-  explicit ConsoleOutput(OutputSink& out)
-      : out_(&out), buffer_(std::make_unique<char[]>(BUFFER_SIZE)) {}
+  explicit ConsoleOutput(OutputSink& out) : out_(&out), buffer_(rawBytes(BUFFER_SIZE)) {}
   ConsoleOutput(const ConsoleOutput&) = delete;
   ConsoleOutput& operator=(const ConsoleOutput&) = delete;
 
@@ -62,7 +61,7 @@ class ConsoleOutput {
   OutputSink* out_;
   int error_ = 0;
   std::size_t used_ = 0;
-  std::unique_ptr<char[]> buffer_;
+  RawBytes buffer_;  // bytes from used_ on are unspecified
 };
 
 }  // namespace webpages

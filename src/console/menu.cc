@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "posix/speed_trick.h"
 #include "store/limits.h"
 #include "store/web_page.h"
 
@@ -61,16 +62,22 @@ bool writeListing(const WebPageList& list, ConsoleOutput& out,
   out.write(LISTING_START);
   bool stopped = false;
   std::string shown;
-  list.forEach([&](const WebPage& page) {
-    if (stopped || out.failed() || (stop && (stopped = stop()))) return;
-    if (terminal && needsEscape(page.url(), terminal->charset)) {
-      shown.clear();
-      appendVisible(shown, page.url(), terminal->charset);
-      WebPage(shown).print(out);
-    } else {
-      page.print(out);
-    }
-  });
+  if (!terminal) {
+    // Through a pipe nothing stops a listing, and every byte goes as it is;
+    // writes after a failure do nothing.
+    list.forEach([&out](const WebPage& page) { page.print(out); });
+  } else {
+    list.forEach([&](const WebPage& page) {
+      if (stopped || out.failed() || (stop && (stopped = stop()))) return;
+      if (terminal && needsEscape(page.url(), terminal->charset)) {
+        shown.clear();
+        appendVisible(shown, page.url(), terminal->charset);
+        WebPage(shown).print(out);
+      } else {
+        page.print(out);
+      }
+    });
+  }
   if (stopped) return false;
   out.write(TOTAL_BEFORE);
   out.writeNumber(list.count());
@@ -142,20 +149,68 @@ void answer(int command, std::int32_t position, ConsoleOutput& out) {
   }
 }
 
+// The most commands carried out together.
+constexpr std::size_t MOST_IN_A_RUN = 64;
+
+// Commands that are all i, all d, or all m and w, with their URLs.
+struct CommandRun {
+  std::array<char, MOST_IN_A_RUN> commands{};
+  std::array<std::string_view, MOST_IN_A_RUN> urls;
+  std::size_t count = 0;
+};
+
+// Carries out the commands of `run`, writing what carrying them out one by
+// one, in order, would write, with `prompts` before each answer. Every i,
+// d, m and w goes this way, alone or in a run: scripts send long runs of
+// queries, of inserts and of deletes, and carrying out many at once
+// overlaps the index's memory reads.
+void carryOut(const CommandRun& run, std::string_view prompts, WebPageList& list,
+              ConsoleOutput& out) {
+  const bool inserts = run.commands[0] == 'i';
+  if (run.commands[0] == 'd') {
+    list.removeAll(run.urls.data(), run.count);
+    for (std::size_t i = 0; i < run.count && !prompts.empty(); ++i) out.write(prompts);
+    return;
+  }
+  std::array<std::int32_t, MOST_IN_A_RUN> positions{};
+  WebPageList::AddResult refusal = WebPageList::AddResult::ADDED;
+  std::size_t stored = 0;
+  if (inserts) {
+    stored = list.insertAll(run.urls.data(), run.count, refusal);
+  } else {
+    list.whereAll(run.urls.data(), run.count, positions.data());
+  }
+  for (std::size_t i = 0; i < run.count; ++i) {
+    if (!prompts.empty()) out.write(prompts);
+    if (!inserts) {
+      answer(run.commands[i], positions[i], out);
+    } else if (i >= stored) {
+      // After a refusal, each insert is tried on its own, as it would be.
+      WebPageList::AddResult result = refusal;
+      if (i > stored && list.insertAll(&run.urls[i], 1, result) == 1) {
+        result = WebPageList::AddResult::ADDED;
+      }
+      answerInsert(result, out);
+    }
+  }
+}
+
 // Carries out `command`, which takes `url` when takesUrl(command).
 void act(int command, std::string_view url, WebPageList& list, ConsoleInput& in, ConsoleOutput& out,
          const std::optional<TerminalDisplay>& terminal) {
   switch (command) {
     case 'i':
-      answerInsert(list.insert(url), out);
-      break;
     case 'd':
-      list.remove(url);
-      break;
     case 'm':
-    case 'w':
-      answer(command, list.where(url), out);
+    case 'w': {
+      // A run of one.
+      CommandRun run;
+      run.commands[0] = static_cast<char>(command);
+      run.urls[0] = url;
+      run.count = 1;
+      carryOut(run, {}, list, out);
       break;
+    }
     case 's':
       list.sort();
       break;
@@ -168,58 +223,25 @@ void act(int command, std::string_view url, WebPageList& list, ConsoleInput& in,
   }
 }
 
-// The most commands carried out together.
-constexpr std::size_t MOST_IN_A_RUN = 64;
-
-// Commands of one kind, with their URLs, taken from the input buffer.
-struct BufferedRun {
-  std::array<char, MOST_IN_A_RUN> commands{};
-  std::array<std::string_view, MOST_IN_A_RUN> urls;  // views of the buffer
-  std::size_t count = 0;
-};
-
-// Takes the commands from `kinds` that lie whole in the input buffer, with
-// their URLs, as readCommand() and readWord() would, up to MOST_IN_A_RUN.
-BufferedRun takeBufferedRun(ConsoleInput& in, std::string_view kinds) {
-  BufferedRun run;
+// Takes the commands that lie whole in the input buffer, with their URLs,
+// as readCommand() and readWord() would, up to MOST_IN_A_RUN, while they
+// are all i, or all m and w; their URLs are views of the buffer. The run
+// is empty when the next command is none of them, or may wait for input.
+CommandRun takeBufferedRun(ConsoleInput& in) {
+  CommandRun run;
+  if (!trickOn(Trick::COMMAND_RUNS)) return run;
+  std::string_view kinds = "idmw";
   for (; run.count < MOST_IN_A_RUN; ++run.count) {
     const auto next = in.peekBufferedCommand(kinds, MAX_URL_LENGTH);
     if (!next) break;
+    if (run.count == 0) {
+      kinds = next->command == 'i' ? "i" : next->command == 'd' ? "d" : "mw";
+    }
     run.commands[run.count] = static_cast<char>(next->command);
     run.urls[run.count] = next->plain ? next->word : urlText(next->word.data(), next->word.size());
     in.skip(next->length);
   }
   return run;
-}
-
-// Carries out the run of i commands, or of m and w commands, that lies
-// whole in the input buffer, writing what carrying them out one by one
-// would write. Returns false if the next command is none of them; the
-// serial path then reads it. Scripts send long runs of queries and of
-// inserts, and carrying out many at once overlaps the index's memory reads.
-bool carryOutBufferedRun(ConsoleInput& in, ConsoleOutput& out, WebPageList& list) {
-  const auto next = in.peekBufferedCommand("imw", MAX_URL_LENGTH);
-  if (!next) return false;
-  const bool inserts = next->command == 'i';
-  const BufferedRun run = takeBufferedRun(in, inserts ? "i" : "mw");
-  std::array<std::int32_t, MOST_IN_A_RUN> positions{};
-  WebPageList::AddResult refusal = WebPageList::AddResult::ADDED;
-  std::size_t stored = 0;
-  if (inserts) {
-    stored = list.insertAll(run.urls.data(), run.count, refusal);
-  } else {
-    list.whereAll(run.urls.data(), run.count, positions.data());
-  }
-  for (std::size_t i = 0; i < run.count; ++i) {
-    out.write(std::string_view(PROMPTS_OF_URL_COMMAND.data(), PROMPTS_OF_URL_COMMAND.size()));
-    if (!inserts) {
-      answer(run.commands[i], positions[i], out);
-    } else if (i >= stored) {
-      // After a refusal, each insert is tried on its own, as it would be.
-      answerInsert(i == stored ? refusal : list.insert(run.urls[i]), out);
-    }
-  }
-  return true;
 }
 
 }  // namespace
@@ -228,7 +250,12 @@ void runMenu(ConsoleInput& in, ConsoleOutput& out, WebPageList& list,
              const std::optional<TerminalDisplay>& terminal) {
   std::array<char, MAX_URL_LENGTH> url_buffer{};
   while (!out.failed()) {
-    if (carryOutBufferedRun(in, out, list)) continue;
+    const CommandRun run = takeBufferedRun(in);
+    if (run.count > 0) {
+      carryOut(run, std::string_view(PROMPTS_OF_URL_COMMAND.data(), PROMPTS_OF_URL_COMMAND.size()),
+               list, out);
+      continue;
+    }
     out.write(MENU_PROMPT);
     in.await(Awaiting::COMMAND);
     const int command = in.readCommand();

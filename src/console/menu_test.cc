@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -128,6 +130,40 @@ TEST(MenuTest, RunsOfQueriesAnswerAsOneByOne) {
        {ChunkedStringBuf::WHOLE, std::size_t{1}, std::size_t{7}, std::size_t{100}}) {
     WebPageList list;
     EXPECT_EQ(runMenuOn(setup + queries, list, chunk), expected) << "chunk " << chunk;
+  }
+}
+
+// Runs of d commands, carried out together when they lie whole in the
+// buffer, delete as one by one would: the copy stored last, a URL twice in
+// a run, URLs not in the list, and a NUL that ends the URL's text.
+TEST(MenuTest, RunsOfDeletesRemoveAsOneByOne) {
+  std::string input;
+  std::vector<std::string> model;
+  for (int i = 0; i < 80; ++i) {
+    const std::string url = "u" + std::to_string(i % 40);
+    input += "i " + url + "\n";
+    model.push_back(url);
+  }
+  for (int i = 0; i < 150; ++i) {
+    const std::string url = "u" + std::to_string((i * 7) % 45);  // 40 to 44 are absent
+    const std::string typed = i % 9 == 8 ? url + std::string("\0u1", 3) : url;
+    input.append(i % 4 == 0 ? "d\t" : "d ").append(typed).append("\n");
+    const auto last = std::find(model.rbegin(), model.rend(), url);
+    if (last != model.rend()) model.erase(std::next(last).base());
+    if (i % 60 == 59) input += "x\n";
+  }
+  input += "q\n";
+  std::string expected;
+  for (int i = 0; i < 80 + 150; ++i) {
+    expected += URL;
+    if (i >= 80 && (i - 80) % 60 == 59) expected.append(PLAIN).append(UNKNOWN_COMMAND);
+  }
+  expected += PLAIN;
+  for (const std::size_t chunk :
+       {ChunkedStringBuf::WHOLE, std::size_t{1}, std::size_t{7}, std::size_t{100}}) {
+    WebPageList list;
+    EXPECT_EQ(runMenuOn(input, list, chunk), expected) << "chunk " << chunk;
+    EXPECT_EQ(urlsOf(list), model) << "chunk " << chunk;
   }
 }
 

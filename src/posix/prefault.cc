@@ -6,11 +6,13 @@
 #include <cstdint>
 
 #include "posix/discard.h"
+#include "posix/speed_trick.h"
 
 namespace webpages {
 
 void prefault(void* start, std::size_t size) {
 #if defined(MADV_POPULATE_WRITE)
+  if (!trickOn(Trick::PREFAULT)) return;
   static const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
   // The pages that lie whole inside the memory: madvise() takes page
   // boundaries, and the pages at either end may hold other data.

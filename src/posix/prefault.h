@@ -9,7 +9,7 @@ namespace webpages {
 
 // Asks the kernel to map the whole pages within the `size` bytes at `start`
 // now, in one call, rather than at one page fault each as they are first
-// written: for memory about to be filled, such as a block of texts, that
+// written: for memory about to be filled whole, such as the sort's arrays, that
 // costs much less. Only a request: a kernel that does not know it changes
 // nothing, and the pages then come as they are touched.
 void prefault(void* start, std::size_t size);

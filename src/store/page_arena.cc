@@ -3,8 +3,6 @@
 #include <cassert>
 #include <new>
 
-#include "posix/prefault.h"
-
 namespace webpages {
 
 PageArena::Handle PageArena::add(std::string_view url) {
@@ -15,9 +13,9 @@ PageArena::Handle PageArena::add(std::string_view url) {
     assert(blocks_.size() < (std::size_t{1} << (32 - BLOCK_BITS)));
     // Reserving first means push_back cannot throw after the allocation.
     if (blocks_.size() == blocks_.capacity()) blocks_.reserve(2 * blocks_.size() + 16);
-    blocks_.push_back(Block(static_cast<char*>(::operator new(BLOCK_SIZE))));
-    // The block fills up as texts come.
-    prefault(blocks_.back().get(), BLOCK_SIZE);
+    // Its pages fault in as texts come: mapping them ahead gained nothing
+    // measurable in seeding, and cost a run that keeps a few pages.
+    blocks_.push_back(rawBytes(BLOCK_SIZE));
     used_in_last_ = 0;
   }
   const auto handle = static_cast<Handle>(((blocks_.size() - 1) << BLOCK_BITS) | used_in_last_);

@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string_view>
 #include <vector>
 
+#include "posix/raw_bytes.h"
 #include "store/limits.h"
 
 namespace webpages {
@@ -62,14 +62,8 @@ class PageArena {
   // NO_HANDLE.
   static_assert(sizeof(std::uint16_t) + MAX_URL_LENGTH <= BLOCK_SIZE);
 
-  // Blocks come uninitialised from the allocation functions, as every byte
-  // used is written first.
-  struct FreeBlock {
-    void operator()(char* block) const { ::operator delete(block); }
-  };
-  using Block = std::unique_ptr<char[], FreeBlock>;
-
-  std::vector<Block> blocks_;
+  // Blocks are not zeroed, as every byte used is written first.
+  std::vector<RawBytes> blocks_;
   std::size_t used_in_last_ = BLOCK_SIZE;  // bytes taken in the newest block
   std::size_t bytes_used_ = 0;
 };

@@ -7,9 +7,9 @@
 #include <cassert>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <new>
 
+#include "posix/raw_bytes.h"
 #include "posix/retry.h"
 #include "posix/unique_fd.h"
 
@@ -209,9 +209,9 @@ std::optional<LoadFailure> load(WebPageList& list, std::int32_t wanted, const ch
   if (created != nullptr) *created = made;
   if (!file) return failure;
   // On the heap, as the program must run on a small stack.
-  std::unique_ptr<char[]> block;
+  RawBytes block;
   try {
-    block = std::make_unique<char[]>(BLOCK_SIZE);
+    block = rawBytes(BLOCK_SIZE);
   } catch (const std::bad_alloc&) {
     return LoadFailure{LoadFailure::Step::OUT_OF_MEMORY, ENOMEM};
   }

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "posix/prefault.h"
-
 namespace webpages {
 
 std::size_t UrlIndex::cellOf(std::string_view url, Hash hash) const {
@@ -19,10 +17,10 @@ std::uint32_t UrlIndex::set(std::string_view url, Hash hash, std::uint32_t slot,
                             PageArena::Handle text) {
   assert(slot <= MAX_SLOT && arena_.url(text) == url);
   assert(cellsFor(size_ + 1) <= cells_.size() || find(url, hash) != NO_SLOT);
-  Cell& cell = cells_[cellOf(url, hash)];
-  const std::uint32_t before = cell.key == EMPTY_KEY ? NO_SLOT : slotOf(cell);
+  const std::size_t i = cellOf(url, hash);
+  const std::uint32_t before = cells_[i].key == EMPTY_KEY ? NO_SLOT : slotOf(cells_[i]);
   if (before == NO_SLOT) ++size_;
-  cell = Cell{(hash & ~SLOT_MASK) | slot, text};
+  put(i, Cell{tagOf(hash) | slot, text}, hash);
   return before;
 }
 
@@ -39,17 +37,17 @@ std::uint32_t UrlIndex::erase(std::string_view url, Hash hash) {
 void UrlIndex::emptyCell(std::size_t cell) {
   const std::size_t mask = cells_.size() - 1;
   // Backward-shift deletion: pull later cells of the run into the hole
-  // unless their home cell lies after the hole. Cells do not keep the hash
-  // bits that pick the home, so those come from the text again; runs are
-  // short at the index's load.
+  // unless their home cell lies after the hole. The bits kept beside each
+  // cell give its home, so no text is read.
   std::size_t hole = cell;
   for (std::size_t next = (hole + 1) & mask; cells_[next].key != EMPTY_KEY;
        next = (next + 1) & mask) {
-    const std::size_t home = hashOf(arena_.url(cells_[next].text)) & mask;
+    const std::size_t home = homeHashOf(cells_[next], homes_[next]) & mask;
     const bool home_after_hole =
         hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
     if (!home_after_hole) {
       cells_[hole] = cells_[next];
+      homes_[hole] = homes_[next];
       hole = next;
     }
   }
@@ -62,15 +60,20 @@ void UrlIndex::resize(std::size_t urls) {
   assert(needed > cells_.size());
   std::size_t size = cells_.empty() ? FIRST_SIZE : 2 * cells_.size();
   while (size < needed) size *= 2;
-  std::vector<Cell> old;
-  reserveToFill(old, size);
-  old.assign(size, EMPTY_CELL);
-  old.swap(cells_);
-  for (const Cell& cell : old) {
-    if (cell.key == EMPTY_KEY) continue;
-    // The text's hash picks the new home; the cell's bits keep it too.
-    const Hash hash = hashOf(arena_.url(cell.text));
-    cells_[probe(hash, [](const Cell& /*cell*/) { return false; })] = cell;
+  std::vector<Cell> cells;
+  std::vector<HomeBits> homes;
+  cells.assign(size, EMPTY_CELL);
+  homes.resize(size);
+  cells.swap(cells_);
+  homes.swap(homes_);
+  // The bits each cell keeps pick its new home; no text is read.
+  const std::size_t mask = size - 1;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (cells[i].key == EMPTY_KEY) continue;
+    std::size_t to = homeHashOf(cells[i], homes[i]) & mask;
+    while (cells_[to].key != EMPTY_KEY) to = (to + 1) & mask;
+    cells_[to] = cells[i];
+    homes_[to] = homes[i];
   }
 }
 
@@ -84,7 +87,9 @@ void UrlIndex::startSearches(const std::string_view* urls, const Hash* hashes, s
     const Hash hash = hashes[i];
     cells[i] = probe(hash, [hash](const Cell& cell) { return sameHashBits(cell, hash); });
     const Cell& cell = cells_[cells[i]];
-    if (cell.key != EMPTY_KEY) arena_.prefetch(cell.text, urls[i].size());
+    if (cell.key != EMPTY_KEY && trickOn(Trick::SEARCH_PREFETCH)) {
+      arena_.prefetch(cell.text, urls[i].size());
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "posix/speed_trick.h"
 #include "store/limits.h"
 #include "store/page_arena.h"
 #include "store/siphash.h"
@@ -22,7 +23,9 @@ namespace webpages {
 // nobody without the key can choose URLs that crowd one run of cells; a
 // find or a set takes O(1) time on average. The load stays at 4/5 or
 // under, as a smaller index keeps more of itself in the caches, which pays
-// more than short probes do. A cell takes 8 bytes.
+// more than short probes do. A cell takes 8 bytes, and 2 more beside it
+// keep the hash bits that pick its home, so that closing a gap or growing
+// the index never reads a text to hash it again.
 class UrlIndex {
  public:
   using Hash = std::uint32_t;
@@ -46,6 +49,8 @@ class UrlIndex {
   Hash hashOf(std::string_view url) const { return static_cast<Hash>(sipHash<1, 3>(key_, url)); }
 
   // Returns the slot `url` maps to, or NO_SLOT when it is not in the index.
+  // The list searches in groups (startSearches()); this is for set()'s
+  // check and for tests.
   // REQUIRES: hash == hashOf(url)
   std::uint32_t find(std::string_view url, Hash hash) const;
 
@@ -75,7 +80,9 @@ class UrlIndex {
   // for its miss alone, but the misses of a group, each started as soon as
   // its hash is known, overlap.
   void prefetch(Hash hash) const {
-    if (!cells_.empty()) __builtin_prefetch(&cells_[hash & (cells_.size() - 1)]);
+    if (!cells_.empty() && trickOn(Trick::SEARCH_PREFETCH)) {
+      __builtin_prefetch(&cells_[hash & (cells_.size() - 1)]);
+    }
   }
 
   // Starts a search for each of the `count` URLs, whose home cells are best
@@ -120,10 +127,12 @@ class UrlIndex {
   std::size_t longestProbeForTesting() const;
 
  private:
-  // A cell's key holds a slot in its low SLOT_BITS and, above it, the top
-  // bits of the URL's hash, which rule out most other URLs without reading
-  // their text. A URL's home cell comes from hash bits below those, so the
-  // two tests are independent.
+  // A cell's key holds a slot in its low SLOT_BITS and, above it, hash bits
+  // 16 to 29 of its URL (the tag), which rule out most other URLs without
+  // reading their text. A URL's home cell comes from the low bits of the
+  // hash: the 16 lowest are kept beside the cell (homes_), and the 17th,
+  // which only the largest index uses, is the tag's lowest. A search reads
+  // cells alone; only a delete and a resize read the bits beside them.
   struct Cell {
     std::uint32_t key;       // hash bits and slot, or EMPTY_KEY
     PageArena::Handle text;  // the slot's text
@@ -136,12 +145,34 @@ class UrlIndex {
   static constexpr std::size_t MAX_SIZE = std::size_t{1} << (SLOT_BITS - 1);
   static constexpr std::size_t cellsFor(std::size_t urls) { return urls * 5 / 4 + 1; }
 
+  using HomeBits = std::uint16_t;
+  static constexpr unsigned HOME_BITS = 16;  // in homes_
+  static constexpr unsigned TAG_SHIFT = 16;  // the tag's lowest hash bit
+  static_assert(MAX_SIZE <= std::size_t{1} << (HOME_BITS + 1));
+  static_assert(TAG_SHIFT == HOME_BITS && SLOT_BITS >= TAG_SHIFT);
+
   static std::uint32_t slotOf(const Cell& cell) { return cell.key & SLOT_MASK; }
 
-  // Whether `cell`'s hash bits are those of `hash`: then its URL is very
-  // likely the one hashed, and the text tells for sure.
+  // The key bits above the slot for `hash`: its tag.
+  static std::uint32_t tagOf(Hash hash) { return (hash << (SLOT_BITS - TAG_SHIFT)) & ~SLOT_MASK; }
+
+  // Whether `cell`'s tag is that of `hash`: then its URL is very likely the
+  // one hashed, and the text tells for sure.
   static bool sameHashBits(const Cell& cell, Hash hash) {
-    return ((cell.key ^ hash) & ~SLOT_MASK) == 0;
+    return ((cell.key ^ tagOf(hash)) & ~SLOT_MASK) == 0;
+  }
+
+  // The low HOME_BITS + 1 bits of the hash of the URL in `cell`, whose
+  // bits beside it are `low`: they pick its home in an index of any size.
+  // REQUIRES: `cell` is in use
+  static std::size_t homeHashOf(const Cell& cell, HomeBits low) {
+    return low | static_cast<std::size_t>((cell.key >> SLOT_BITS) & 1) << HOME_BITS;
+  }
+
+  // Stores `cell`, whose URL's hash is `hash`, in cell `i`.
+  void put(std::size_t i, const Cell& cell, Hash hash) {
+    cells_[i] = cell;
+    homes_[i] = static_cast<HomeBits>(hash);
   }
 
   // Whether `cell` holds `url`, whose hash is `hash`.
@@ -179,8 +210,9 @@ class UrlIndex {
 
   SipKey key_;
   const PageArena& arena_;
-  std::vector<Cell> cells_;  // empty until the first reserve()
-  std::size_t size_ = 0;     // cells in use
+  std::vector<Cell> cells_;      // empty until the first reserve()
+  std::vector<HomeBits> homes_;  // the low hash bits of each cell in use
+  std::size_t size_ = 0;         // cells in use
 };
 
 }  // namespace webpages

@@ -81,6 +81,17 @@ TEST(UrlIndexTest, GrowsAndKeepsEveryUrl) {
   // Cells left at their old homes after a growth, or a hash that lost its
   // bits, would make runs of thousands.
   EXPECT_LT(index->longestProbeForTesting(), 1000u);
+  // Closing the gaps in the largest index, whose homes take every hash bit
+  // a cell keeps, leaves each other URL where a search finds it.
+  for (std::uint32_t i = 0; i < urls; i += 2) {
+    ASSERT_EQ(index.erase("https://example.com/" + std::to_string(i)), i) << i;
+  }
+  EXPECT_EQ(index->size(), urls / 2);
+  for (std::uint32_t i = 0; i < urls; ++i) {
+    ASSERT_EQ(index.find("https://example.com/" + std::to_string(i)), i % 2 == 0 ? NO_SLOT : i)
+        << i;
+  }
+  EXPECT_LT(index->longestProbeForTesting(), 1000u);
 }
 
 TEST(UrlIndexTest, ErasingShiftsTheRestOfTheRunBack) {
@@ -117,11 +128,11 @@ TEST(UrlIndexTest, ErasingShiftsTheRestOfTheRunBack) {
 
 TEST(UrlIndexTest, UrlsWhoseHashesCollideAreToldApartByText) {
   Index index;
-  // Two URLs whose hashes agree in the bits of the home and in those a cell
-  // keeps: only their texts differ.
+  // Two URLs whose hashes agree in the bits of the home and of the tag a
+  // cell keeps (bits 0 to 29): only their texts differ.
   std::vector<std::string> pair;
   std::unordered_map<UrlIndex::Hash, std::string> seen;
-  constexpr UrlIndex::Hash SAME = HOME_BITS | ~((UrlIndex::Hash{1} << UrlIndex::SLOT_BITS) - 1);
+  constexpr UrlIndex::Hash SAME = (UrlIndex::Hash{1} << 30) - 1;
   for (std::uint32_t n = 0; pair.empty() && n < (1u << 21); ++n) {
     std::string url = "https://example.com/" + std::to_string(n);
     const auto [it, added] = seen.emplace(index->hashOf(url) & SAME, url);

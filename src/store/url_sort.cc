@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "posix/prefault.h"
+#include "posix/speed_trick.h"
 
 namespace webpages {
 
@@ -131,7 +132,8 @@ void sortUrls(SortItem* items, SortItem* spare, std::uint8_t* repeats, std::size
       }
       if (lowest != highest || lowest == 0) break;
       sizes[lowest] = 0;
-      group.depth += sharedAfter(from, group.count, group.depth);
+      group.depth +=
+          trickOn(Trick::COMMON_PREFIX) ? sharedAfter(from, group.count, group.depth) : 1;
     }
     if (lowest == highest) {
       // Every text has ended: all are equal, and in order.

@@ -90,8 +90,21 @@ WebPageList::AddResult WebPageList::appendHashed(std::string_view url, UrlIndex:
   }
 }
 
-void WebPageList::remove(std::string_view url) {
-  const UrlIndex::Hash hash = index_.hashOf(url);
+void WebPageList::removeAll(const std::string_view* urls, std::size_t count) {
+  for (std::size_t first = 0; first < count; first += GROUP) {
+    const std::size_t n = std::min(GROUP, count - first);
+    const std::string_view* const group = urls + first;
+    std::array<UrlIndex::Hash, GROUP> hashes{};
+    hashGroup(group, n, hashes.data());
+    // Only to bring each URL's text on its way: the deletes before it move
+    // cells, so the search starts again from its home.
+    std::array<std::size_t, GROUP> cells{};
+    index_.startSearches(group, hashes.data(), n, cells.data());
+    for (std::size_t i = 0; i < n; ++i) removeHashed(group[i], hashes[i]);
+  }
+}
+
+void WebPageList::removeHashed(std::string_view url, UrlIndex::Hash hash) {
   const std::uint32_t slot = index_.erase(url, hash);
   if (slot == NO_SLOT) return;
   // The copy stored before, if any, is now the one stored last. It takes
@@ -123,7 +136,9 @@ bool WebPageList::startCounting() {
 }
 
 std::int32_t WebPageList::where(std::string_view url) const {
-  return positionOf(index_.find(url, index_.hashOf(url)));
+  std::int32_t position = -1;
+  whereAll(&url, 1, &position);
+  return position;
 }
 
 void WebPageList::whereAll(const std::string_view* urls, std::size_t count,
@@ -149,6 +164,7 @@ void WebPageList::sort() {
   // buffer, so this never fails for lack of memory.
   std::stable_sort(slots_.begin(), slots_.end(),
                    [this](const Slot& a, const Slot& b) { return textLess(a, b); });
+  in_arena_order_ = false;
   reindex();
 }
 
@@ -184,7 +200,8 @@ bool WebPageList::radixSort() {
                              static_cast<std::uint32_t>(i)});
   }
   try {
-    sortUrls(items.data(), spare.data(), repeats.data(), items.size(), shared);
+    sortUrls(items.data(), spare.data(), repeats.data(), items.size(),
+             trickOn(Trick::COMMON_PREFIX) ? shared : 0);
   } catch (const std::bad_alloc&) {
     return false;  // nothing of the list has changed yet
   }
@@ -205,6 +222,7 @@ bool WebPageList::radixSort() {
     slots_[j] = Slot{items[j].id, repeats[j] != 0 ? static_cast<std::uint32_t>(j - 1) : NO_SLOT};
   }
   dead_ = 0;
+  in_arena_order_ = false;
   return true;
 }
 
@@ -224,6 +242,7 @@ void WebPageList::rebuildArena() {
   for (std::size_t i = 0; i < slots_.size(); ++i) texts[i] = fresh.add(arena_.url(slots_[i].text));
   for (std::size_t i = 0; i < slots_.size(); ++i) slots_[i].text = texts[i];
   arena_ = std::move(fresh);
+  in_arena_order_ = true;
 }
 
 void WebPageList::reindex() {

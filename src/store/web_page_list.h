@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "posix/speed_trick.h"
 #include "store/fenwick_tree.h"
 #include "store/limits.h"
 #include "store/page_arena.h"
@@ -38,8 +39,8 @@ namespace webpages {
 //    and the tree is not even allocated.
 //  - When the slots run out, the live ones are packed to the front, so the
 //    packing is amortised over at least MAX_PAGES inserts.
-// Slots take 8 bytes each, as index cells do; the index grows with the
-// distinct URLs.
+// Slots take 8 bytes each, and index cells 10 with the hash bits kept
+// beside them; the index grows with the distinct URLs.
 class WebPageList {
  public:
   enum class AddResult {
@@ -79,10 +80,15 @@ class WebPageList {
   // Deletes the copy of `url` that where() reports, the one stored last.
   // The pages after it move up one position. Does nothing when `url` is not
   // in the list.
-  void remove(std::string_view url);
+  void remove(std::string_view url) { removeAll(&url, 1); }
+
+  // Deletes the `count` URLs at `urls`, in order, as remove() does one by
+  // one. Faster than remove() one by one in a list too big for the
+  // caches, as the reads of many deletes overlap.
+  void removeAll(const std::string_view* urls, std::size_t count);
 
   // Returns false if `url` is not in the list. Used by tests; the menu
-  // asks where() and answers m from the position.
+  // asks whereAll() and answers m from the position.
   bool member(std::string_view url) const { return where(url) >= 0; }
 
   // Returns the position of the copy of `url` stored last, or -1 when `url`
@@ -102,9 +108,17 @@ class WebPageList {
   // Calls `visit(const WebPage&)` for each page in list order.
   template <typename Visitor>
   void forEach(Visitor&& visit) const {
-    // After a sort, list order is not the arena's: each text would wait for
-    // memory alone, but reads started a few pages ahead overlap. Most URLs
-    // fit the two cache lines a text of LIKELY_URL_LENGTH bytes would take.
+    // In the arena's order the texts are read from front to back, which the
+    // processor sees coming by itself.
+    if (in_arena_order_ || !trickOn(Trick::LISTING_PREFETCH)) {
+      for (const Slot& slot : slots_) {
+        if (slot.text != PageArena::NO_HANDLE) visit(WebPage(arena_.url(slot.text)));
+      }
+      return;
+    }
+    // After a sort each text would wait for memory alone, but reads started
+    // a few pages ahead overlap. Most URLs fit the two cache lines a text of
+    // LIKELY_URL_LENGTH bytes would take.
     constexpr std::size_t AHEAD = 8;
     constexpr std::size_t LIKELY_URL_LENGTH = 64;
     for (std::size_t i = 0; i < slots_.size(); ++i) {
@@ -143,6 +157,9 @@ class WebPageList {
 
   // insert() for `url`, whose index hash is `hash`.
   AddResult appendHashed(std::string_view url, UrlIndex::Hash hash);
+
+  // remove() for `url`, whose index hash is `hash`.
+  void removeHashed(std::string_view url, UrlIndex::Hash hash);
 
   // Grows the slots (and the counts, while they are in use) and the index to
   // take `urls` more pages. Throws std::bad_alloc, leaving the pages
@@ -201,6 +218,9 @@ class WebPageList {
   FenwickTree live_;         // liveAt() of each slot, while dead_ > 0
   std::int32_t count_ = 0;   // live slots
   std::uint32_t dead_ = 0;   // dead slots
+  // Whether the live slots' texts lie in the arena in list order: until a
+  // sort, and again once the arena is rebuilt.
+  bool in_arena_order_ = true;
 };
 
 }  // namespace webpages
