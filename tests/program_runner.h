@@ -2,6 +2,7 @@
 #ifndef WEBPAGES_TESTS_PROGRAM_RUNNER_H_
 #define WEBPAGES_TESTS_PROGRAM_RUNNER_H_
 
+#include <clocale>
 #include <functional>
 #include <optional>
 #include <string>
@@ -64,6 +65,15 @@ bool unprivilegedUser(std::string& reason);
 // root, and returns what it returned, so that file permissions apply to
 // code that runs in the tests' own process. REQUIRES: unprivilegedUser()
 std::string runUnprivileged(const std::function<std::string()>& task);
+
+// Whether the locale `name` ("" for none) can be loaded.
+inline bool localeExists(const char* name) {
+  if (*name == '\0') return true;
+  const locale_t locale = newlocale(LC_CTYPE_MASK, name, nullptr);
+  if (locale == nullptr) return false;
+  freelocale(locale);
+  return true;
+}
 
 // The command that runs the program: WEBPAGES_RUNNER from the environment
 // (a wrapper such as valgrind, split at blanks) followed by `binary`.

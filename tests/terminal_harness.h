@@ -398,15 +398,6 @@ inline std::string recordingPager(const TempDir& dir, const std::string& command
   return path;
 }
 
-// Whether the locale `name` ("" for none) can be loaded.
-inline bool localeExists(const char* name) {
-  if (*name == '\0') return true;
-  const locale_t locale = newlocale(LC_CTYPE_MASK, name, nullptr);
-  if (locale == nullptr) return false;
-  freelocale(locale);
-  return true;
-}
-
 // The modes of a new terminal, which the program must leave as it found.
 inline termios newTerminalModes() {
   int master = -1;
