@@ -12,10 +12,10 @@
 #include <string>
 #include <string_view>
 
-#include "console/fd_streams.h"
 #include "console/input_source.h"
 #include "console/visible_text.h"
 #include "store/web_page_list.h"
+#include "terminal/fd_streams.h"
 #include "terminal/terminal_signals.h"
 
 namespace webpages {

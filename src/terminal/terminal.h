@@ -6,11 +6,11 @@
 #include <optional>
 
 #include "console/command_line.h"
-#include "console/fd_streams.h"
 #include "console/input_source.h"
 #include "console/menu.h"
 #include "console/visible_text.h"
 #include "store/web_page_list.h"
+#include "terminal/fd_streams.h"
 
 namespace webpages {
 
