@@ -232,6 +232,9 @@ void runMenu(ConsoleInput& in, ConsoleOutput& out, WebPageList& list,
              const std::optional<TerminalDisplay>& terminal) {
   std::array<char, MAX_URL_LENGTH> url_buffer{};
   while (!out.failed()) {
+    // A Ctrl-C while commands were carried out drops those read but not
+    // yet carried out.
+    if (terminal && terminal->interrupted && terminal->interrupted()) in.dropBuffered();
     if (carryOutBufferedRun(in, out, list)) continue;
     out.write(MENU_PROMPT);
     in.await(Awaiting::COMMAND);
