@@ -12,9 +12,14 @@ void install(int signal, SignalHandler handler, int flags, struct sigaction* pre
   sigaction(signal, &action, previous);
 }
 
-void install(int signal, SignalAction handler, int flags, struct sigaction* previous) {
+void install(int signal, SignalAction handler, int flags, struct sigaction* previous,
+             const sigset_t* blocked = nullptr) {
   struct sigaction action = {};
-  sigemptyset(&action.sa_mask);
+  if (blocked != nullptr) {
+    action.sa_mask = *blocked;
+  } else {
+    sigemptyset(&action.sa_mask);
+  }
   action.sa_sigaction = handler;
   action.sa_flags = flags | SA_SIGINFO;
   sigaction(signal, &action, previous);
@@ -27,8 +32,10 @@ SignalDisposition::SignalDisposition(int signal, SignalHandler handler, int flag
   install(signal, handler, flags, &previous_);
 }
 
-SignalDisposition::SignalDisposition(int signal, SignalAction action, int flags) : signal_(signal) {
-  install(signal, action, flags, &previous_);
+SignalDisposition::SignalDisposition(int signal, SignalAction action, int flags,
+                                     const sigset_t& blocked)
+    : signal_(signal) {
+  install(signal, action, flags, &previous_, &blocked);
 }
 
 SignalDisposition::~SignalDisposition() { sigaction(signal_, &previous_, nullptr); }

@@ -16,8 +16,9 @@ using SignalAction = void (*)(int, siginfo_t*, void*);
 class SignalDisposition {
  public:
   SignalDisposition(int signal, SignalHandler handler, int flags = 0);
-  // The same for a handler told who sent the signal.
-  SignalDisposition(int signal, SignalAction action, int flags = 0);
+  // The same for a handler told who sent the signal, which runs with the
+  // signals of `blocked` blocked too.
+  SignalDisposition(int signal, SignalAction action, int flags, const sigset_t& blocked);
   ~SignalDisposition();
   SignalDisposition(const SignalDisposition&) = delete;
   SignalDisposition& operator=(const SignalDisposition&) = delete;

@@ -78,6 +78,8 @@ class PagerProcess {
     return pid_ > 0;
   }
 
+  pid_t pid() const { return pid_; }
+
   // Waits for the pager to end. Returns its status as waitpid() gives it.
   int wait() {
     if (pid_ <= 0 || ended_) return status_;
@@ -162,9 +164,10 @@ bool runPager(const std::string& command, const std::function<void(ConsoleOutput
   const UniqueFd alive(alive_ends[0]);
   UniqueFd alive_in_pager(alive_ends[1]);
   // Made before the pager starts and gone after it has ended.
-  const TerminalSignals::Paging paging(signals);
+  TerminalSignals::Paging paging(signals);
   PagerProcess pager;
   if (!pager.start(command, reading.get(), terminal, alive_in_pager.get())) return false;
+  paging.follow(pager.pid());
   reading.reset();
   alive_in_pager.reset();
   {

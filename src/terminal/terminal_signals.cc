@@ -1,10 +1,12 @@
 #include "terminal/terminal_signals.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cassert>
 #include <climits>
-#include <vector>
+#include <ctime>
+#include <initializer_list>
 
 #include "posix/retry.h"
 
@@ -44,6 +46,14 @@ bool isFault(int signal) {
   return false;
 }
 
+// The set of `signals`.
+sigset_t signalSet(std::initializer_list<int> signals) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal : signals) sigaddset(&set, signal);
+  return set;
+}
+
 // Whether `flag` was set, which it no longer is.
 bool taken(volatile sig_atomic_t& flag) {
   if (flag == 0) return false;
@@ -67,6 +77,9 @@ TerminalSignals::TerminalSignals(int terminal) : terminal_(terminal) {
   assert(active_signals == nullptr);
   have_modes_ = tcgetattr(terminal, &modes_) == 0;
   active_signals = this;
+  // A pager that touches the terminal from the background stops the whole
+  // group, which must not stop the program on its way out.
+  const sigset_t stops = signalSet({SIGTSTP, SIGTTIN, SIGTTOU});
   for (int signal = 1; signal < NSIG; ++signal) {
     const bool noted = signal == SIGCONT || signal == SIGWINCH;
     if (!noted && !ends(signal)) continue;
@@ -77,7 +90,8 @@ TerminalSignals::TerminalSignals(int terminal) : terminal_(terminal) {
     // A read or write that a noted signal interrupts goes on as if nothing
     // had happened; the editor learns of it through resumed() or resized().
     // A Ctrl-C cuts a wait for input short.
-    dispositions_[signal].emplace(signal, &TerminalSignals::onSignal, noted ? SA_RESTART : 0);
+    dispositions_[signal].emplace(signal, &TerminalSignals::onSignal, noted ? SA_RESTART : 0,
+                                  stops);
   }
 }
 
@@ -109,6 +123,7 @@ void TerminalSignals::onSignal(int signal, siginfo_t* info, void* /*context*/) {
   switch (signal) {
     case SIGCONT:
       self->continued_ = 1;
+      self->continues_ = 1;
       return;
     case SIGWINCH:
       self->resized_ = 1;
@@ -130,25 +145,42 @@ void TerminalSignals::onSignal(int signal, siginfo_t* info, void* /*context*/) {
 }
 
 void TerminalSignals::onStop(int /*signal*/, siginfo_t* info, void* /*context*/) {
-  // The keyboard stops the whole group by itself; a SIGTSTP sent to the
-  // program alone is passed on to the group, which the program leaves out.
-  if (!fromKeyboard(info)) {
-    setDisposition(SIGTSTP, SIG_IGN);
-    discard(kill(0, SIGTSTP));
-  }
-  setDisposition(SIGTSTP, SIG_DFL);
+  // One stop at a time: a SIGTSTP that comes meanwhile, from the pager
+  // say, is dropped rather than left to stop the program again once it
+  // is continued.
+  setDisposition(SIGTSTP, SIG_IGN);
+  TerminalSignals* const self = active_signals;
+  if (self != nullptr) self->continues_ = 0;
   sigset_t stop;
   sigemptyset(&stop);
   sigaddset(&stop, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-  discard(raise(SIGTSTP));  // the program stops here until it is continued
+  // The keyboard stops the whole group by itself; a SIGTSTP sent to the
+  // program alone is passed on to the group, which the program leaves
+  // out.
+  if (!fromKeyboard(info)) discard(kill(0, SIGTSTP));
+  // The shell takes the terminal back once the program has stopped, and
+  // the pager must have put its modes back and stopped reading first.
+  const pid_t pager = self != nullptr ? self->pager_ : 0;
+  constexpr timespec TICK = {0, 10'000'000};
+  for (int tick = 0; pager > 0 && tick < 200; ++tick) {
+    int status = 0;
+    if (waitpid(pager, &status, WUNTRACED | WNOHANG) != 0) break;
+    nanosleep(&TICK, nullptr);
+  }
+  // A job the shell has continued meanwhile, as it may once a process of
+  // the job other than the program has stopped, goes on.
+  setDisposition(SIGTSTP, SIG_DFL);
+  if (self == nullptr || self->continues_ == 0) {
+    discard(raise(SIGTSTP));  // the program stops here until it is continued
+  }
   setDisposition(SIGTSTP, &TerminalSignals::onStop, SA_RESTART);
 }
 
 TerminalSignals::Paging::Paging(TerminalSignals& signals)
     : signals_(&signals),
       no_sigpipe_(SIGPIPE, SIG_IGN),
-      stop_together_(SIGTSTP, &TerminalSignals::onStop, SA_RESTART) {
+      stop_together_(SIGTSTP, &TerminalSignals::onStop, SA_RESTART, signalSet({})) {
   assert(signals.paging_ == 0);
   have_modes_ = tcgetattr(signals.terminal_, &modes_) == 0;
   signals.paging_ = 1;
@@ -160,6 +192,7 @@ TerminalSignals::Paging::~Paging() {
   // while it paged may not set them.
   if (have_modes_ && tcgetpgrp(terminal) == getpgrp()) tcsetattr(terminal, TCSADRAIN, &modes_);
   signals_->paging_ = 0;
+  signals_->pager_ = 0;
 }
 
 }  // namespace webpages

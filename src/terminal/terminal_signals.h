@@ -4,6 +4,7 @@
 #define WEBPAGES_TERMINAL_TERMINAL_SIGNALS_H_
 
 #include <signal.h>
+#include <sys/types.h>
 #include <termios.h>
 
 #include <array>
@@ -79,6 +80,9 @@ class TerminalSignals {
     Paging(const Paging&) = delete;
     Paging& operator=(const Paging&) = delete;
 
+    // The pager's process, the program's child, which a stop waits for.
+    void follow(pid_t pager) { signals_->pager_ = pager; }
+
    private:
     TerminalSignals* signals_;
     bool have_modes_ = false;
@@ -101,9 +105,11 @@ class TerminalSignals {
   std::string_view reset_;
   const InputSource* input_ = nullptr;
   volatile sig_atomic_t continued_ = 0;
+  volatile sig_atomic_t continues_ = 0;  // a SIGCONT came while onStop() ran
   volatile sig_atomic_t resized_ = 0;
   volatile sig_atomic_t interrupts_ = 0;
   volatile sig_atomic_t paging_ = 0;
+  volatile sig_atomic_t pager_ = 0;  // the pager's process, while it pages
   // Of each signal by its number; none for one left as it was.
   std::array<std::optional<SignalDisposition>, NSIG> dispositions_;
 };
