@@ -66,6 +66,12 @@ struct TerminalOptions {
   std::string inputrc = "/dev/null";
   // The most files the program may have open, when not 0.
   rlim_t max_files = 0;
+  // The terminal's open file description is left non-blocking, as a
+  // program that shares the terminal can leave it.
+  bool non_blocking = false;
+  // Not the program but an interactive bash without start-up files runs on
+  // the terminal, for the test to type its commands to.
+  bool interactive_shell = false;
 };
 
 // The environment a Terminal gives the program: TERM, no inputrc of the
@@ -108,6 +114,11 @@ class Terminal {
         dup2(err[1], 2);
         close(err[0]);
         close(err[1]);
+      }
+      if (options.non_blocking) fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
+      if (options.interactive_shell) {
+        execInChild({"/bin/bash", "--norc", "--noprofile", "-i"}, directory,
+                    environmentFor(options));
       }
       std::vector<std::string> command;
       if (options.job_control) {
