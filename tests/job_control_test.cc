@@ -10,13 +10,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "program_runner.h"
 #include "string_console.h"
 #include "terminal_harness.h"
+#if WEBPAGES_HAVE_READLINE
+#include "terminal/pager.h"
+#endif
 
+#if WEBPAGES_HAVE_READLINE
 namespace webpages::testing {
 namespace {
 
@@ -34,10 +39,10 @@ pid_t childNamed(pid_t parent, const std::string& name) {
     const std::size_t close = text.rfind(')');
     if (open == std::string::npos || close == std::string::npos) continue;
     if (text.substr(open + 1, close - open - 1) != name) continue;
-    char state = 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string state;
     long parent_pid = 0;
-    if (std::sscanf(text.c_str() + close + 2, "%c %ld", &state, &parent_pid) == 2 &&
-        parent_pid == parent && state != 'Z') {
+    if (fields >> state >> parent_pid && parent_pid == parent && state != "Z") {
       return static_cast<pid_t>(std::stol(entry.path().filename().string()));
     }
   }
@@ -50,7 +55,7 @@ char stateOf(pid_t pid) {
   std::string text;
   if (!std::getline(stat_file, text)) return 0;
   const std::size_t close = text.rfind(')');
-  return close == std::string::npos || close + 2 >= text.size() ? 0 : text[close + 2];
+  return close == std::string::npos || close + 2 >= text.size() ? '\0' : text[close + 2];
 }
 
 // Waits until `done` holds, for LONG_WAIT at most.
@@ -137,9 +142,6 @@ class Shell {
     });
   }
 
-  // The program's process, a child of the shell.
-  pid_t program() const { return childNamed(childNamed(getpid(), "bash"), "webpages"); }
-
  private:
   static Pty start(const TempDir& dir, const std::string& pager) {
     std::string pages;
@@ -156,7 +158,13 @@ class Shell {
   Pty terminal_;
 };
 
-bool lessIsInstalled() { return std::system("command -v less > /dev/null 2>&1") == 0; }
+// The program's process, a child of the shell that a Shell runs.
+pid_t programOfShell() { return childNamed(childNamed(getpid(), "bash"), "webpages"); }
+
+bool lessIsInstalled() {
+  const char* const path = std::getenv("PATH");
+  return onPath("less", path != nullptr ? path : "");
+}
 
 // F6: Ctrl-Z in less, then kill %1, kill -HUP %1 or bg: the shell lives
 // on, and after bg, fg brings the pager back.
@@ -214,7 +222,7 @@ TEST(JobControlTest, NoPagerOutlivesTheProgram) {
     SCOPED_TRACE(strsignal(number));
     Shell shell("less");
     ASSERT_TRUE(shell.pages(programLine()));
-    const pid_t program = shell.program();
+    const pid_t program = programOfShell();
     ASSERT_GT(program, 0);
     kill(program, number);
     EXPECT_TRUE(shell.jobGone());
@@ -232,7 +240,7 @@ TEST(JobControlTest, TheJobStopsAndEndsTogether) {
     Shell shell("less");
     Pty& terminal = shell.terminal();
     ASSERT_TRUE(shell.pages(programLine()));
-    const pid_t program = shell.program();
+    const pid_t program = programOfShell();
     const pid_t pager = childNamed(program, "less");
     ASSERT_GT(pager, 0);
     kill(program, SIGTSTP);
@@ -263,3 +271,4 @@ TEST(JobControlTest, TheJobStopsAndEndsTogether) {
 
 }  // namespace
 }  // namespace webpages::testing
+#endif

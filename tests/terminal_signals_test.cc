@@ -11,12 +11,16 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "program_runner.h"
 #include "string_console.h"
 #include "terminal_harness.h"
+#if WEBPAGES_HAVE_READLINE
+#include "terminal/pager.h"
+#endif
 
 namespace webpages::testing {
 namespace {
@@ -24,51 +28,6 @@ namespace {
 using Pty = Terminal;  // the harness's session on a pseudo-terminal
 
 const std::string CTRL_C = "\x03";
-
-// A page file of `count` pages u0, u1, ...
-void writePages(const TempDir& dir, int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) text += "u" + std::to_string(i) + "\n";
-  dir.write("URLs", text);
-}
-
-// The process named `name` whose parent is `parent`, or -1.
-pid_t childNamed(pid_t parent, const std::string& name) {
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    std::ifstream stat_file(entry.path() / "stat");
-    std::string text;
-    if (!std::getline(stat_file, text)) continue;
-    const std::size_t open = text.find('(');
-    const std::size_t close = text.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) continue;
-    if (text.substr(open + 1, close - open - 1) != name) continue;
-    char state = 0;
-    long parent_pid = 0;
-    if (std::sscanf(text.c_str() + close + 2, "%c %ld", &state, &parent_pid) == 2 &&
-        parent_pid == parent && state != 'Z') {
-      return static_cast<pid_t>(std::stol(entry.path().filename().string()));
-    }
-  }
-  return -1;
-}
-
-// Waits until the program `pid` has read every byte typed so far, so that
-// a key typed next meets the state the earlier ones put readline in even
-// where nothing shows it. Returns false after five seconds.
-bool everyKeyRead(pid_t pid) {
-  const std::string input = "/proc/" + std::to_string(pid) + "/fd/0";
-  const int fd = open(input.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return false;
-  bool read_all = false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!read_all && std::chrono::steady_clock::now() < deadline) {
-    int waiting = -1;
-    read_all = ioctl(fd, FIONREAD, &waiting) == 0 && waiting == 0;
-    if (!read_all) usleep(1000);
-  }
-  close(fd);
-  return read_all;
-}
 
 // F0: Ctrl-C while a listing typed ahead on the count line runs stops it
 // at a line end; the list stays whole.
@@ -114,7 +73,7 @@ TEST(TerminalSignalsTest, InterruptNeverEndsTheMenu) {
     options.term = c.term;
     options.rows = c.rows;
     std::vector<std::string> args = c.args;
-    args.push_back("--no-pager");
+    args.emplace_back("--no-pager");
     Pty terminal(dir.path(), args, options);
     ASSERT_TRUE(terminal.opensMenuWith("1"));
     terminal.type("i http://half");
@@ -137,6 +96,52 @@ TEST(TerminalSignalsTest, InterruptNeverEndsTheMenu) {
     EXPECT_EQ(terminal.screen().find("not in the list"), std::string::npos) << terminal.screen();
     expectModesAsFound(terminal.modes());
   }
+}
+
+#if WEBPAGES_HAVE_READLINE
+// A page file of `count` pages u0, u1, ...
+void writePages(const TempDir& dir, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "u" + std::to_string(i) + "\n";
+  dir.write("URLs", text);
+}
+
+// The process named `name` whose parent is `parent`, or -1.
+pid_t childNamed(pid_t parent, const std::string& name) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat_file(entry.path() / "stat");
+    std::string text;
+    if (!std::getline(stat_file, text)) continue;
+    const std::size_t open = text.find('(');
+    const std::size_t close = text.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    if (text.substr(open + 1, close - open - 1) != name) continue;
+    std::istringstream fields(text.substr(close + 2));
+    std::string state;
+    long parent_pid = 0;
+    if (fields >> state >> parent_pid && parent_pid == parent && state != "Z") {
+      return static_cast<pid_t>(std::stol(entry.path().filename().string()));
+    }
+  }
+  return -1;
+}
+
+// Waits until the program `pid` has read every byte typed so far, so that
+// a key typed next meets the state the earlier ones put readline in even
+// where nothing shows it. Returns false after five seconds.
+bool everyKeyRead(pid_t pid) {
+  const std::string input = "/proc/" + std::to_string(pid) + "/fd/0";
+  const int fd = open(input.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  bool read_all = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!read_all && std::chrono::steady_clock::now() < deadline) {
+    int waiting = -1;
+    read_all = ioctl(fd, FIONREAD, &waiting) == 0 && waiting == 0;
+    if (!read_all) usleep(1000);
+  }
+  close(fd);
+  return read_all;
 }
 
 // F2: a resize at every step, from many rows to one and back, leaves
@@ -245,8 +250,14 @@ TEST(TerminalSignalsTest, InterruptInAnyStateOfTheLineEditor) {
 }
 
 // Whether less is on PATH, which the tests of the real pager need.
-bool lessIsInstalled() { return std::system("command -v less > /dev/null 2>&1") == 0; }
+bool lessIsInstalled() {
+  const char* const path = std::getenv("PATH");
+  return onPath("less", path != nullptr ? path : "");
+}
 
+#endif
+
+#if WEBPAGES_HAVE_READLINE
 // F9: whatever signal ends the program while less shows a listing ends
 // less too, SIGKILL included; the terminal is left as it was found when
 // the program could put it back.
@@ -291,7 +302,7 @@ TEST(TerminalSignalsTest, ANonBlockingTerminalIsWaitedOn) {
     dir.write("inputrc", "set page-completions off\n");
     options.inputrc = dir.path() + "/inputrc";
     std::vector<std::string> args;
-    if (!editing) args.push_back("--no-line-editing");
+    if (!editing) args.emplace_back("--no-line-editing");
     Pty terminal(dir.path(), args, options);
     ASSERT_TRUE(terminal.opensMenuWith("3000"));
     terminal.type("w u5\n");
@@ -310,6 +321,8 @@ TEST(TerminalSignalsTest, ANonBlockingTerminalIsWaitedOn) {
     EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
   }
 }
+
+#endif
 
 }  // namespace
 }  // namespace webpages::testing

@@ -168,7 +168,7 @@ LineEditor::~LineEditor() {
   signals_->setReset({});
   if (drawing_ != nullptr) {
     rl_outstream = nullptr;
-    std::fclose(drawing_);
+    discard(std::fclose(drawing_));
   }
   clear_history();
   rl_getc_function = rl_getc;

@@ -3,10 +3,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cassert>
 #include <climits>
 #include <ctime>
 #include <initializer_list>
+#include <iterator>
 
 #include "posix/retry.h"
 
@@ -40,10 +42,8 @@ bool ends(int signal) {
 }
 
 bool isFault(int signal) {
-  for (const int fault : FAULTS) {
-    if (fault == signal) return true;
-  }
-  return false;
+  return std::any_of(std::begin(FAULTS), std::end(FAULTS),
+                     [signal](int fault) { return fault == signal; });
 }
 
 // The set of `signals`.

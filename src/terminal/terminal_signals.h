@@ -3,7 +3,6 @@
 #ifndef WEBPAGES_TERMINAL_TERMINAL_SIGNALS_H_
 #define WEBPAGES_TERMINAL_TERMINAL_SIGNALS_H_
 
-#include <signal.h>
 #include <sys/types.h>
 #include <termios.h>
 
