@@ -24,9 +24,10 @@ namespace webpages {
 // through the user's pager unless it says --no-pager. Where standard
 // output is a terminal, URLs are shown in their visible form. Where both
 // are a terminal, Ctrl-C follows the rule of interruptEndsProgram(), with
-// line editing or without; through a pipe, or with output to a file,
-// SIGINT keeps its default action. Elsewhere, and in a build without line
-// editing, both are the plain file descriptors.
+// line editing or without (a build without it included), and lines not
+// edited are read in the terminal's own line mode (LineModeInput); through
+// a pipe, or with output to a file, SIGINT keeps its default action and
+// both streams are the plain file descriptors.
 class Terminal {
  public:
   // `list` feeds Tab completion and must outlive this; `charset` is the
