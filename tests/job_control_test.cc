@@ -91,8 +91,8 @@ class Shell {
  public:
   explicit Shell(const std::string& pager) : terminal_(start(dir_, pager)) {
     // A prompt of its own, which the echo of the line that sets it does not
-    // show.
-    if (terminal_.shows("bash")) terminal_.type("PS1='[$((20+22))]> '\n");
+    // show, and no history written to the user's home.
+    if (terminal_.shows("bash")) terminal_.type("unset HISTFILE; PS1='[$((20+22))]> '\n");
   }
 
   Pty& terminal() { return terminal_; }

@@ -180,6 +180,7 @@ LineEditor::~LineEditor() {
 std::streamsize LineEditor::xsgetn(char* bytes, std::streamsize size) {
   // The rest of a line read before a Ctrl-C goes with what it cut short.
   if (signals_->interrupts() != seen_interrupts_) next_ = line_.size();
+  seen_interrupts_ = signals_->interrupts();
   if (next_ == line_.size()) {
     const std::optional<winsize> window = windowSize(terminal_);
     if (window && window->ws_row == 1) {
@@ -188,7 +189,6 @@ std::streamsize LineEditor::xsgetn(char* bytes, std::streamsize size) {
       output_.startLine();
       if (line_mode_input_.error() != 0) setError(line_mode_input_.error());
       setInterrupt(line_mode_input_.takeInterrupt());
-      seen_interrupts_ = signals_->interrupts();
       return got;
     }
     if (!readLine(window)) return 0;
@@ -201,13 +201,13 @@ std::streamsize LineEditor::xsgetn(char* bytes, std::streamsize size) {
 
 bool LineEditor::readLine(const std::optional<winsize>& window) {
   if (output_.wroteSinceRead()) prompt_ = output_.held();
-  // A stop, a resize or a Ctrl-C before this line began changed no line
-  // on screen: the prompt is yet to be drawn.
+  // A stop or a resize before this line began changed no line on screen:
+  // the prompt is yet to be drawn. A Ctrl-C that no one has taken came
+  // once the prompt was written, and cuts this line short.
   discard(signals_->resumed());
   discard(signals_->resized());
-  seen_interrupts_ = signals_->interrupts();
   cancelled_ = Interrupt::NONE;
-  cut_ = false;
+  cut_ = signals_->takeInterrupt();
   paste_cut_ = false;
   // readline learns of resizes from this editor alone (see redrawResized)
   // and may not know the window's size of now.
@@ -251,8 +251,7 @@ int LineEditor::getKey(FILE* stream) {
     afterSignal();
     // readline hands SIGINT on to the program once it has put the
     // terminal in order.
-    if (self.signals_->interrupts() != self.seen_interrupts_) {
-      self.seen_interrupts_ = self.signals_->interrupts();
+    if (self.signals_->takeInterrupt()) {
       self.cut_ = true;
       if (self.in_paste_) self.dropRestOfPaste(fd);
     }

@@ -140,7 +140,7 @@ class LineEditor : public InputSource {
   std::string page_completions_;           // the user's setting of readline's pager
   TerminalSignals* signals_;
   FILE* drawing_ = nullptr;  // readline's output, where it is not standard output's
-  int seen_interrupts_ = 0;  // signals_->interrupts() when last looked at
+  int seen_interrupts_ = 0;  // signals_->interrupts() when a read last began
   bool cut_ = false;         // a Ctrl-C cuts the line being read short
   bool in_paste_ = false;    // readline reads a bracketed paste
   bool paste_cut_ = false;   // ... and Ctrl-C cut it short

@@ -10,8 +10,8 @@ namespace webpages {
 
 std::streamsize LineModeInput::xsgetn(char* bytes, std::streamsize size) {
   // SIGINT is blocked but while the program waits in pselect(), so that a
-  // Ctrl-C that comes between the look at the count and the wait still
-  // ends the wait.
+  // Ctrl-C that comes between the look at it and the wait still ends the
+  // wait.
   sigset_t interrupt;
   sigset_t before;
   sigemptyset(&interrupt);
@@ -19,10 +19,9 @@ std::streamsize LineModeInput::xsgetn(char* bytes, std::streamsize size) {
   sigprocmask(SIG_BLOCK, &interrupt, &before);
   sigset_t waiting = before;
   sigdelset(&waiting, SIGINT);
-  const int seen = signals_->interrupts();
   std::streamsize result = 0;
   for (;;) {
-    if (signals_->interrupts() != seen) {
+    if (signals_->takeInterrupt()) {
       setInterrupt(Interrupt::ON_EMPTY_LINE);
       break;
     }

@@ -15,19 +15,19 @@ namespace webpages {
 // while a read waits ends that read with Interrupt::ON_EMPTY_LINE: the
 // terminal has flushed the line being typed and the lines not yet read,
 // and the program never sees whether the line held anything, so the menu
-// says how to leave. A Ctrl-C from before the read began is left to
-// whoever looked at signals.interrupts() meanwhile.
+// says how to leave. So does a Ctrl-C that came before the read began and
+// that no one took (TerminalSignals::takeInterrupt()).
 class LineModeInput : public InputSource {
  public:
   // REQUIRES: `signals` outlives this.
-  LineModeInput(int fd, const TerminalSignals& signals) : fd_(fd), signals_(&signals) {}
+  LineModeInput(int fd, TerminalSignals& signals) : fd_(fd), signals_(&signals) {}
 
  protected:
   std::streamsize xsgetn(char* bytes, std::streamsize size) override;
 
  private:
   int fd_;
-  const TerminalSignals* signals_;
+  TerminalSignals* signals_;
 };
 
 }  // namespace webpages

@@ -59,10 +59,7 @@ Terminal::Terminal([[maybe_unused]] const CommandLine& command_line,
   if (isatty(STDIN_FILENO) != 1) return;
   TerminalSignals& signals = signals_.emplace(STDOUT_FILENO);
   input_ = &line_mode_input_.emplace(STDIN_FILENO, signals);
-  display_->interrupted = [&signals, seen = signals.interrupts()]() mutable {
-    const int now = signals.interrupts();
-    return std::exchange(seen, now) != now;
-  };
+  display_->interrupted = [&signals] { return signals.takeInterrupt(); };
   blocking_terminal_ = blockingDescriptionOf(STDOUT_FILENO);
   [[maybe_unused]] const int terminal =
       blocking_terminal_ ? blocking_terminal_.get() : STDOUT_FILENO;

@@ -64,6 +64,15 @@ class TerminalSignals {
   // compares it with the count it saw last. Wraps around.
   int interrupts() const { return interrupts_; }
 
+  // Returns true once for each Ctrl-C: whoever looks first, the menu
+  // between commands or the input while it reads, acts on it.
+  bool takeInterrupt() {
+    const int now = interrupts_;
+    if (now == taken_) return false;
+    taken_ = now;
+    return true;
+  }
+
   // While one exists, a pager runs on the terminal in the program's
   // process group: the keyboard's SIGINT and SIGQUIT are the pager's and
   // leave the program as it is, a SIGPIPE from the pager's pipe ends
@@ -107,6 +116,7 @@ class TerminalSignals {
   volatile sig_atomic_t continues_ = 0;  // a SIGCONT came while onStop() ran
   volatile sig_atomic_t resized_ = 0;
   volatile sig_atomic_t interrupts_ = 0;
+  int taken_ = 0;  // interrupts_ when takeInterrupt() last said true
   volatile sig_atomic_t paging_ = 0;
   volatile sig_atomic_t pager_ = 0;  // the pager's process, while it pages
   // Of each signal by its number; none for one left as it was.
