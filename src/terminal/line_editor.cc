@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/select.h>
 #include <unistd.h>
 
 // readline's headers need stdio's FILE declared first.
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -276,6 +278,25 @@ int LineEditor::getKey(FILE* stream) {
       self.read_ahead_.erase(0, 1);
       self.follow(key);
       return key;
+    }
+    // A signal that readline caught after the look above would otherwise
+    // wait in readline, unseen, while the read waits for a key: signals
+    // are blocked but while pselect() waits.
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
+    bool caught = rl_pending_signal() != 0;
+    if (!caught) {
+      fd_set readable;
+      FD_ZERO(&readable);
+      FD_SET(fd, &readable);
+      caught = pselect(fd + 1, &readable, nullptr, nullptr, nullptr, &before) < 0 && errno == EINTR;
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    if (caught) {
+      rl_check_signals();
+      continue;
     }
     unsigned char key = 0;
     const ssize_t got = read(fd, &key, 1);
