@@ -15,7 +15,7 @@
 
 namespace webpages {
 
-// The pager's command line, run by /bin/sh -c, from the environment that
+// The pager's command line (see runPager()), from the environment that
 // `variable` reads (a getenv() that returns null for an unset name):
 // WEBPAGES_PAGER, else PAGER, else less when `have_less`, else more.
 // Returns std::nullopt when the value chosen is empty or "cat", which mean
@@ -47,7 +47,8 @@ std::optional<std::vector<std::string>> simpleCommandWords(std::string_view comm
 // simple command is run without a shell, so that the pager itself is that
 // process; any other runs through /bin/sh -c, and a pager the shell forks
 // is left, when the program dies, in a group without the terminal, whose
-// reads of it fail.
+// reads of it fail. This returns once every process of the pager has
+// gone, a pager whose shell died (of Ctrl-\, say) included.
 //
 // Returns false when the text may not have been shown: the pager could not
 // be started, the shell could not start the command (status 127 or 126),
