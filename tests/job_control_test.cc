@@ -161,6 +161,14 @@ class Shell {
 // The program's process, a child of the shell that a Shell runs.
 pid_t programOfShell() { return childNamed(childNamed(getpid(), "bash"), "webpages"); }
 
+// Waits until the pager of `program` has stopped: less stops only once it
+// has put the terminal back, and a key typed at the shell before then may
+// still reach it.
+bool pagerStopped(pid_t program) {
+  const pid_t pager = childNamed(program, "less");
+  return pager > 0 && eventually([pager] { return stateOf(pager) == 'T'; });
+}
+
 bool lessIsInstalled() {
   const char* const path = std::getenv("PATH");
   return onPath("less", path != nullptr ? path : "");
@@ -175,8 +183,10 @@ TEST(JobControlTest, TheShellSurvivesEveryStep) {
     Shell shell("less");
     Pty& terminal = shell.terminal();
     ASSERT_TRUE(shell.pages(programLine()));
+    const pid_t program = programOfShell();
     terminal.type("\x1a");  // Ctrl-Z
     ASSERT_TRUE(terminal.shows("Stopped"));
+    ASSERT_TRUE(pagerStopped(program));
     ASSERT_TRUE(shell.runs(step));
     ASSERT_TRUE(shell.answers());
     if (step == "bg") {
@@ -200,8 +210,10 @@ TEST(JobControlTest, StartedByAShell) {
   Shell shell("less");
   Pty& terminal = shell.terminal();
   ASSERT_TRUE(shell.pages("sh -c " + quoted(programLine() + "; :")));
+  const pid_t program = childNamed(childNamed(childNamed(getpid(), "bash"), "sh"), "webpages");
   terminal.type("\x1a");  // Ctrl-Z
   ASSERT_TRUE(terminal.shows("Stopped"));
+  ASSERT_TRUE(pagerStopped(program));
   ASSERT_TRUE(shell.answers());
   ASSERT_TRUE(shell.runs("fg"));
   ASSERT_TRUE(terminal.shows("u10"));
@@ -260,8 +272,10 @@ TEST(JobControlTest, TheJobStopsAndEndsTogether) {
     Shell shell("less");
     Pty& terminal = shell.terminal();
     ASSERT_TRUE(shell.pages(programLine()));
+    const pid_t program = programOfShell();
     terminal.type("\x1a");  // Ctrl-Z
     ASSERT_TRUE(terminal.shows("Stopped"));
+    ASSERT_TRUE(pagerStopped(program));
     ASSERT_TRUE(shell.runs("kill -QUIT %1"));
     ASSERT_TRUE(shell.runs(resume));
     EXPECT_TRUE(shell.jobGone());
