@@ -165,7 +165,8 @@ pid_t programOfShell() { return childNamed(childNamed(getpid(), "bash"), "webpag
 // has put the terminal back, and a key typed at the shell before then may
 // still reach it.
 bool pagerStopped(pid_t program) {
-  const pid_t pager = childNamed(program, "less");
+  pid_t pager = childNamed(program, "less");
+  if (pager <= 0) pager = childNamed(childNamed(program, "sh"), "less");  // run by a shell
   return pager > 0 && eventually([pager] { return stateOf(pager) == 'T'; });
 }
 
