@@ -82,6 +82,12 @@ struct TerminalOptions {
   // so, so that an endless loop or a step grown far slower is a failure
   // of its own rather than the suite's time limit.
   std::chrono::seconds deadline = std::chrono::seconds(90);
+  // The terminal's open file description is left non-blocking, as a
+  // program that shares the terminal can leave it.
+  bool non_blocking = false;
+  // Not the program but an interactive bash without start-up files runs on
+  // the terminal, for the test to type its commands to.
+  bool interactive_shell = false;
 };
 
 // One step of a dialogue with the program: `keys` typed the instant the
@@ -133,6 +139,11 @@ class PtySession {
         dup2(err[1], 2);
         close(err[0]);
         close(err[1]);
+      }
+      if (options.non_blocking) fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
+      if (options.interactive_shell) {
+        execInChild({"/bin/bash", "--norc", "--noprofile", "-i"}, directory,
+                    environmentFor(options));
       }
       std::vector<std::string> command;
       if (options.job_control) {

@@ -970,15 +970,17 @@ TEST(TerminalTest, AWholeSessionReadsAsThroughAPipe) {
                 "q\n" + "\n");
 }
 
-// Ctrl-\\ in less kills the shell that ran it, not less; the program then
-// ends what is left of the pager before it takes the terminal back.
+// Ctrl-\\ in less kills the shell that ran it, not less, nor the program,
+// which waits for what is left of the pager before it takes the terminal
+// back.
 TEST(TerminalTest, NoPagerIsLeftWhenItsShellDies) {
   if (!lessIsInstalled()) GTEST_SKIP() << "less is not installed";
   TempDir dir;
   writePages(dir, 1000);
-  PtySession terminal(dir.path(), {}, pagedIn("less"));
+  PtySession terminal(dir.path(), {}, pagedIn("less; :"));
   ASSERT_TRUE(listsInThePager(terminal, "1000"));
-  terminal.type("\x1c");  // Ctrl-\\ goes to the pager's group
+  terminal.type("\x1c");  // Ctrl-\\ goes to the whole group
+  terminal.type("q");
   ASSERT_TRUE(terminal.shows(MENU));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   while (terminal.processesNamed("less") > 0 && std::chrono::steady_clock::now() < deadline) {

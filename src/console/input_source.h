@@ -2,6 +2,7 @@
 #ifndef WEBPAGES_CONSOLE_INPUT_SOURCE_H_
 #define WEBPAGES_CONSOLE_INPUT_SOURCE_H_
 
+#include <csignal>
 #include <streambuf>
 
 namespace webpages {
@@ -32,9 +33,10 @@ class InputSource : public std::streambuf {
   // The errno value of the read that failed, or 0 while none has.
   int error() const { return error_; }
 
-  // What the next read is for; COUNT until the reader says otherwise.
-  Awaiting awaiting() const { return awaiting_; }
-  void await(Awaiting what) { awaiting_ = what; }
+  // What the next read is for; COUNT until the reader says otherwise. A
+  // signal handler may ask, as the Ctrl-C rule depends on it.
+  Awaiting awaiting() const { return static_cast<Awaiting>(awaiting_); }
+  void await(Awaiting what) { awaiting_ = static_cast<std::sig_atomic_t>(what); }
 
   // How the last read that gave nothing was cut short, forgotten once
   // told; NONE when that read met the end of input or failed.
@@ -50,7 +52,7 @@ class InputSource : public std::streambuf {
 
  private:
   int error_ = 0;
-  Awaiting awaiting_ = Awaiting::COUNT;
+  volatile std::sig_atomic_t awaiting_ = static_cast<std::sig_atomic_t>(Awaiting::COUNT);
   Interrupt interrupt_ = Interrupt::NONE;
 };
 

@@ -250,6 +250,9 @@ void runMenu(ConsoleInput& in, ConsoleOutput& out, WebPageList& list,
              const std::optional<TerminalDisplay>& terminal) {
   std::array<char, MAX_URL_LENGTH> url_buffer{};
   while (!out.failed()) {
+    // A Ctrl-C while commands were carried out drops those read but not
+    // yet carried out.
+    if (terminal && terminal->interrupted && terminal->interrupted()) in.dropBuffered();
     const CommandRun run = takeBufferedRun(in);
     if (run.count > 0) {
       carryOut(run, std::string_view(PROMPTS_OF_URL_COMMAND.data(), PROMPTS_OF_URL_COMMAND.size()),

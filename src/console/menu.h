@@ -35,7 +35,8 @@ struct TerminalDisplay {
   std::function<bool(const Listing& listing)> page;
   // When set, returns true once for each time the person asked (Ctrl-C) to
   // stop what the program is doing: a listing written to the terminal then
-  // stops at a line end.
+  // stops at a line end, and the commands read but not yet carried out are
+  // dropped.
   std::function<bool()> interrupted;
 };
 

@@ -284,7 +284,9 @@ TEST(MenuTest, AnInterruptStopsAListing) {
   WebPageList list;
   for (const char* url : {"u0", "u1", "u2", "u3"}) list.insert(url);
   int asked = 0;
-  TerminalDisplay terminal{Charset::UTF8, nullptr, [&asked] { return ++asked == 3; }};
+  // Asked before the command, then before each page: the Ctrl-C comes
+  // before u2.
+  TerminalDisplay terminal{Charset::UTF8, nullptr, [&asked] { return ++asked == 4; }};
   TypedLines lines({"p m u0", "p", "q"});
   const std::string first = PLAIN + "\n\nu0\nu1\n";
   EXPECT_EQ(runMenuOnLines(lines, list, terminal),

@@ -7,6 +7,8 @@
 namespace webpages {
 
 using SignalHandler = void (*)(int);
+// A handler that is also told who sent the signal (SA_SIGINFO).
+using SignalAction = void (*)(int, siginfo_t*, void*);
 
 // Sets the disposition of `signal` to `handler` (a function, SIG_IGN or
 // SIG_DFL) with `flags` (SA_RESTART, SA_RESETHAND, ...), and puts the one
@@ -14,6 +16,9 @@ using SignalHandler = void (*)(int);
 class SignalDisposition {
  public:
   SignalDisposition(int signal, SignalHandler handler, int flags = 0);
+  // The same for a handler told who sent the signal, which runs with the
+  // signals of `blocked` blocked too.
+  SignalDisposition(int signal, SignalAction action, int flags, const sigset_t& blocked);
   ~SignalDisposition();
   SignalDisposition(const SignalDisposition&) = delete;
   SignalDisposition& operator=(const SignalDisposition&) = delete;
@@ -21,6 +26,7 @@ class SignalDisposition {
   // Sets another disposition for the signal; the one put back stays the
   // one found at first.
   void change(SignalHandler handler, int flags = 0) const;
+  void change(SignalAction action, int flags = 0) const;
 
  private:
   int signal_;
@@ -28,8 +34,10 @@ class SignalDisposition {
 };
 
 // Sets the disposition of `signal` to `handler`, for good: for a child
-// about to run another program.
+// about to run another program, or a handler that ends the program.
+// Async-signal-safe.
 void setDisposition(int signal, SignalHandler handler);
+void setDisposition(int signal, SignalAction action, int flags = 0);
 
 // Whether `signal` is ignored now.
 bool signalIgnored(int signal);

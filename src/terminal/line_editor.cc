@@ -1,6 +1,8 @@
 #include "terminal/line_editor.h"
 
+#include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/select.h>
 #include <unistd.h>
 
 // readline's headers need stdio's FILE declared first.
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -41,6 +44,14 @@ constexpr int CANCEL_KEY = 0x03;
 
 // What turns bracketed paste off again, for a program that dies with it on.
 constexpr std::string_view BRACKETED_PASTE_OFF = "\033[?2004l";
+
+// What the terminal sends before and after a bracketed paste.
+constexpr std::string_view PASTE_START = "\033[200~";
+constexpr std::string_view PASTE_END = "\033[201~";
+
+// How long input must pause for the rest of a paste cut short to be taken
+// as gone: the terminal's flush may have taken its end mark.
+constexpr int PASTE_PAUSE_MS = 500;
 
 // Whether readline knows the terminal: it reads none of its capabilities
 // when the terminal database has no entry for TERM.
@@ -88,21 +99,31 @@ char** readlineMatches(const Completions& completions) {
 
 }  // namespace
 
-std::unique_ptr<LineEditor> LineEditor::open(const WebPageList& list, int terminal,
-                                             Charset charset) {
-  auto editor = std::make_unique<LineEditor>(OpenKey(), list, terminal, charset);
+std::unique_ptr<LineEditor> LineEditor::open(const WebPageList& list, int terminal, Charset charset,
+                                             TerminalSignals& signals) {
+  auto editor = std::make_unique<LineEditor>(OpenKey(), list, terminal, charset, signals);
   if (!terminalKnown()) return nullptr;
   return editor;
 }
 
-LineEditor::LineEditor(OpenKey /*key*/, const WebPageList& list, int terminal, Charset charset)
+LineEditor::LineEditor(OpenKey /*key*/, const WebPageList& list, int terminal, Charset charset,
+                       TerminalSignals& signals)
     : list_(&list),
       terminal_(terminal),
       charset_(charset),
       output_(terminal),
-      plain_input_(STDIN_FILENO) {
+      line_mode_input_(STDIN_FILENO, signals),
+      signals_(&signals) {
   assert(active_editor == nullptr);
   active_editor = this;
+  // A terminal description of the program's own (one that blocks) gets
+  // readline's drawing too.
+  if (terminal != STDOUT_FILENO) {
+    const int copy = dup(terminal);
+    drawing_ = copy >= 0 ? fdopen(copy, "w") : nullptr;
+    if (drawing_ == nullptr && copy >= 0) close(copy);
+    if (drawing_ != nullptr) rl_outstream = drawing_;
+  }
   rl_readline_name = "webpages";
   rl_attempted_completion_function = &LineEditor::complete;
   rl_completer_word_break_characters = WORD_BREAKS;
@@ -138,7 +159,7 @@ LineEditor::LineEditor(OpenKey /*key*/, const WebPageList& list, int terminal, C
   page_completions_ = pager != nullptr ? pager : "on";
   const char* const paste = rl_variable_value("enable-bracketed-paste");
   if (paste != nullptr && std::strcmp(paste, "on") == 0) reset_ = BRACKETED_PASTE_OFF;
-  signals_.emplace(terminal, reset_);
+  signals.setReset(reset_);
   // Ctrl-C reaches the editor as this key (see getKey()), and as itself
   // where the terminal sends no SIGINT for it.
   for (Keymap keymap : {emacs_standard_keymap, vi_insertion_keymap, vi_movement_keymap}) {
@@ -149,7 +170,11 @@ LineEditor::LineEditor(OpenKey /*key*/, const WebPageList& list, int terminal, C
 
 LineEditor::~LineEditor() {
   output_.release();
-  signals_.reset();
+  signals_->setReset({});
+  if (drawing_ != nullptr) {
+    rl_outstream = nullptr;
+    discard(std::fclose(drawing_));
+  }
   clear_history();
   rl_getc_function = rl_getc;
   rl_signal_event_hook = nullptr;
@@ -158,13 +183,17 @@ LineEditor::~LineEditor() {
 }
 
 std::streamsize LineEditor::xsgetn(char* bytes, std::streamsize size) {
+  // The rest of a line read before a Ctrl-C goes with what it cut short.
+  if (signals_->interrupts() != seen_interrupts_) next_ = line_.size();
+  seen_interrupts_ = signals_->interrupts();
   if (next_ == line_.size()) {
     const std::optional<winsize> window = windowSize(terminal_);
     if (window && window->ws_row == 1) {
       if (!output_.release()) return 0;
-      const std::streamsize got = plain_input_.sgetn(bytes, size);
+      const std::streamsize got = line_mode_input_.sgetn(bytes, size);
       output_.startLine();
-      if (plain_input_.error() != 0) setError(plain_input_.error());
+      if (line_mode_input_.error() != 0) setError(line_mode_input_.error());
+      setInterrupt(line_mode_input_.takeInterrupt());
       return got;
     }
     if (!readLine(window)) return 0;
@@ -177,14 +206,14 @@ std::streamsize LineEditor::xsgetn(char* bytes, std::streamsize size) {
 
 bool LineEditor::readLine(const std::optional<winsize>& window) {
   if (output_.wroteSinceRead()) prompt_ = output_.held();
-  // Nothing is stored before the menu; until then Ctrl-C ends the program.
-  signals_->catchInterrupts(awaiting() != Awaiting::COUNT);
-  // A stop, a resize or a Ctrl-C before this line began changed no line
-  // on screen: the prompt is yet to be drawn.
+  // A stop or a resize before this line began changed no line on screen:
+  // the prompt is yet to be drawn. A Ctrl-C that no one has taken came
+  // once the prompt was written, and cuts this line short.
   discard(signals_->resumed());
   discard(signals_->resized());
-  discard(signals_->interrupted());
   cancelled_ = Interrupt::NONE;
+  cut_ = signals_->takeInterrupt();
+  paste_cut_ = false;
   // readline learns of resizes from this editor alone (see redrawResized)
   // and may not know the window's size of now.
   if (window) fitScreen(*window);
@@ -220,20 +249,75 @@ char** LineEditor::complete(const char* /*text*/, int start, int end) {
 }
 
 int LineEditor::getKey(FILE* stream) {
+  LineEditor& self = *active_editor;
+  const int fd = fileno(stream);
   for (;;) {
     // A signal that came while readline was not waiting for a key, and so
     // did not interrupt the wait, is seen before the next key.
     afterSignal();
     // readline hands SIGINT on to the program once it has put the
-    // terminal in order; it comes back here as a key of its own.
-    if (active_editor->signals_->interrupted()) return CANCEL_KEY;
+    // terminal in order.
+    if (self.signals_->takeInterrupt()) {
+      self.cut_ = true;
+      if (self.in_paste_) self.dropRestOfPaste(fd);
+    }
+    if (!self.feed_.empty()) {
+      const auto key = static_cast<unsigned char>(self.feed_.front());
+      self.feed_.remove_prefix(1);
+      self.follow(key);
+      return key;
+    }
+    if (self.cut_) {
+      // Ctrl-C comes to readline as a key of its own only where it reads
+      // a command; elsewhere what it reads a key for is given up first: a
+      // completion's question is answered no, and anything else (a key
+      // sequence begun, a search, a numeric argument) meets the end of
+      // input, which readline takes as an abort.
+      if (RL_ISSTATE(RL_STATE_READCMD)) return CANCEL_KEY;
+      if (RL_ISSTATE(RL_STATE_COMPLETING)) return 'n';
+      return EOF;
+    }
+    if (!self.read_ahead_.empty()) {
+      const auto key = static_cast<unsigned char>(self.read_ahead_.front());
+      self.read_ahead_.erase(0, 1);
+      self.follow(key);
+      return key;
+    }
+    // A signal that readline caught after the look above would otherwise
+    // wait in readline, unseen, while the read waits for a key: signals
+    // are blocked but while pselect() waits.
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
+    bool caught = rl_pending_signal() != 0;
+    if (!caught) {
+      fd_set readable;
+      FD_ZERO(&readable);
+      FD_SET(fd, &readable);
+      caught = pselect(fd + 1, &readable, nullptr, nullptr, nullptr, &before) < 0 && errno == EINTR;
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    if (caught) {
+      rl_check_signals();
+      continue;
+    }
     unsigned char key = 0;
-    const ssize_t got = read(fileno(stream), &key, 1);
-    if (got == 1) return key;
+    const ssize_t got = read(fd, &key, 1);
+    if (got == 1) {
+      self.follow(key);
+      return key;
+    }
     if (got < 0 && errno == EINTR) {
       // readline acts on the signals it caught here: the terminal is put
       // back for a stop or a signal that ends the program.
       rl_check_signals();
+      continue;
+    }
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A terminal left non-blocking by a program that shares it.
+      pollfd ready{fd, POLLIN, 0};
+      discard(poll(&ready, 1, -1));
       continue;
     }
     // readline ends the line on EOF. Ctrl-D is a key, not an EOF, so an
@@ -245,8 +329,51 @@ int LineEditor::getKey(FILE* stream) {
   }
 }
 
+void LineEditor::follow(int key) {
+  marks_.push_back(static_cast<char>(key));
+  if (marks_.size() > PASTE_START.size()) marks_.erase(0, marks_.size() - PASTE_START.size());
+  if (marks_ == PASTE_START) in_paste_ = true;
+  if (marks_ == PASTE_END) in_paste_ = false;
+}
+
+void LineEditor::dropRestOfPaste(int fd) {
+  static_assert(PASTE_START.size() == PASTE_END.size());
+  std::string marks = marks_;
+  for (;;) {
+    pollfd ready{fd, POLLIN, 0};
+    const int polled = poll(&ready, 1, PASTE_PAUSE_MS);
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled <= 0) break;
+    char chunk[4096];
+    const ssize_t got = read(fd, chunk, sizeof chunk);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    if (got <= 0) break;
+    for (ssize_t i = 0; i < got; ++i) {
+      marks.push_back(chunk[i]);
+      if (marks.size() > PASTE_END.size()) marks.erase(0, 1);
+      if (marks == PASTE_END) {
+        read_ahead_.append(chunk + i + 1, static_cast<std::size_t>(got - i - 1));
+        break;
+      }
+    }
+    if (marks == PASTE_END) break;
+  }
+  // readline still waits for the end mark; the text it took goes in
+  // cancelLine().
+  feed_ = PASTE_END;
+  paste_cut_ = true;
+}
+
 int LineEditor::cancelLine(int /*count*/, int /*key*/) {
   LineEditor& self = *active_editor;
+  self.cut_ = false;
+  // A paste cut short puts its text in as it ends; it goes again, from
+  // where it began.
+  if (self.paste_cut_ && rl_mark <= rl_point) {
+    rl_delete_text(rl_mark, rl_point);
+    rl_point = rl_mark;
+    self.paste_cut_ = false;
+  }
   self.cancelled_ = rl_end == 0 ? Interrupt::ON_EMPTY_LINE : Interrupt::ON_TYPED_LINE;
   // The line stays on screen as typed, and the next prompt starts below it.
   rl_point = rl_end;

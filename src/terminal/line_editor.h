@@ -12,11 +12,12 @@
 #include <string>
 #include <string_view>
 
-#include "console/fd_streams.h"
 #include "console/input_source.h"
 #include "console/visible_text.h"
 #include "store/web_page_list.h"
+#include "terminal/fd_streams.h"
 #include "terminal/line_display.h"
+#include "terminal/line_mode_input.h"
 #include "terminal/terminal_signals.h"
 
 namespace webpages {
@@ -31,10 +32,13 @@ namespace webpages {
 // is shown again. Whatever is held back is written before any later line
 // end and when this object goes.
 //
-// Once the menu reads (Awaiting::COMMAND or URL), Ctrl-C drops the line
-// being typed: the read gives nothing, and takeInterrupt() tells whether
-// the line was empty. At the count prompt Ctrl-C ends the program, as
-// TerminalSignals does for a signal that ends it.
+// Where Ctrl-C does not end the program (see interruptEndsProgram()), it
+// drops the line being typed, in whatever readline is doing (a completion's
+// question, a key sequence begun, a search): the read gives nothing, and
+// takeInterrupt() tells whether the line was empty. A bracketed paste that
+// Ctrl-C cuts short goes whole: the rest of it is read and dropped up to
+// its end mark, or until input pauses when the terminal's flush took the
+// mark. A Ctrl-C that came after a line was read drops what is left of it.
 //
 // While the window has fewer than two rows, which readline cannot draw in,
 // lines are read in the terminal's own line mode instead; the size is
@@ -44,12 +48,14 @@ namespace webpages {
 // through a pointer of this file's own, as readline passes them no object.
 class LineEditor : public InputSource {
  public:
-  // An editor that completes URLs from `list`, which must outlive it, and
-  // whose output() writes to the terminal at file descriptor `terminal`,
-  // whose locale has `charset`. Returns null when the terminal database
-  // does not know the terminal's type (TERM): readline would draw it
-  // badly, so it is read as plain lines.
-  static std::unique_ptr<LineEditor> open(const WebPageList& list, int terminal, Charset charset);
+  // An editor that reads standard input, completes URLs from `list`, and
+  // whose output() and readline's drawing go to the terminal at file
+  // descriptor `terminal`, whose locale has `charset`. Returns null when the
+  // terminal database does not know the terminal's type (TERM): readline
+  // would draw it badly, so it is read as plain lines. REQUIRES: `list`
+  // and `signals` outlive the editor.
+  static std::unique_ptr<LineEditor> open(const WebPageList& list, int terminal, Charset charset,
+                                          TerminalSignals& signals);
 
   // For open() alone: readline reads the terminal database as the editor
   // is made, and only then can open() tell whether the terminal is known.
@@ -57,16 +63,14 @@ class LineEditor : public InputSource {
     friend class LineEditor;
     OpenKey() = default;
   };
-  LineEditor(OpenKey key, const WebPageList& list, int terminal, Charset charset);
+  LineEditor(OpenKey key, const WebPageList& list, int terminal, Charset charset,
+             TerminalSignals& signals);
   ~LineEditor() override;
   LineEditor(const LineEditor&) = delete;
   LineEditor& operator=(const LineEditor&) = delete;
 
   // The sink that the program's output must go through.
   OutputSink& output() { return output_; }
-
-  // The terminal's signals, for what else runs on the terminal.
-  TerminalSignals& signals() { return *signals_; }
 
  protected:
   std::streamsize xsgetn(char* bytes, std::streamsize size) override;
@@ -110,6 +114,13 @@ class LineEditor : public InputSource {
   static int cancelLine(int count, int key);
   static int afterSignal();
 
+  // Reads and drops the rest of a paste cut short, from `fd`, up to its end
+  // mark or until input pauses; what comes after the mark is kept.
+  void dropRestOfPaste(int fd);
+
+  // Notes `key`, given to readline, for the start and end marks of a
+  // bracketed paste.
+  void follow(int key);
   // Draws the prompt and the line again after the window changed size.
   void redrawResized();
 
@@ -121,7 +132,7 @@ class LineEditor : public InputSource {
   Charset charset_;                     // the locale's, for the columns text takes
   std::optional<LineDisplay> display_;  // draws the line in the visible form
   PromptHoldingOutput output_;
-  FdInput plain_input_;                    // standard input, for lines read in line mode
+  LineModeInput line_mode_input_;          // standard input, for lines read in line mode
   std::string prompt_;                     // the prompt of the last line read
   std::string line_;                       // the last line read, with its line end
   std::size_t next_ = 0;                   // the first byte of line_ not yet given
@@ -129,7 +140,15 @@ class LineEditor : public InputSource {
   Interrupt cancelled_ = Interrupt::NONE;  // how Ctrl-C ended the line being read
   std::string reset_;                      // what undoes the modes readline turns on
   std::string page_completions_;           // the user's setting of readline's pager
-  std::optional<TerminalSignals> signals_;
+  TerminalSignals* signals_;
+  FILE* drawing_ = nullptr;  // readline's output, where it is not standard output's
+  int seen_interrupts_ = 0;  // signals_->interrupts() when a read last began
+  bool cut_ = false;         // a Ctrl-C cuts the line being read short
+  bool in_paste_ = false;    // readline reads a bracketed paste
+  bool paste_cut_ = false;   // ... and Ctrl-C cut it short
+  std::string marks_;        // the last keys given, for the paste's marks
+  std::string_view feed_;    // keys for readline before any other
+  std::string read_ahead_;   // keys read past a paste cut short
 };
 
 }  // namespace webpages

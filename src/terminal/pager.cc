@@ -1,24 +1,23 @@
 #include "terminal/pager.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <memory>
 #include <new>
 #include <utility>
 
 #include "posix/discard.h"
-#include "posix/foreground.h"
 #include "posix/retry.h"
 #include "posix/signal_disposition.h"
 #include "posix/unique_fd.h"
+#include "terminal/fd_streams.h"
 #include "terminal/window_size.h"
 
 namespace webpages {
@@ -28,146 +27,82 @@ namespace {
 // The pager's process, from its start to its end.
 class PagerProcess {
  public:
-  PagerProcess(int terminal, TerminalSignals& signals) : terminal_(terminal), signals_(&signals) {
-    have_modes_ = tcgetattr(terminal, &modes_) == 0;
-    // A group of its own only where the program has the terminal: a job
-    // control shell's job, or a program in line with it.
-    own_group_ = tcgetpgrp(terminal) == getpgrp();
-  }
+  PagerProcess() = default;
   PagerProcess(const PagerProcess&) = delete;
   PagerProcess& operator=(const PagerProcess&) = delete;
 
-  // Starts `command` reading the pipe end `input`. Returns false if it
-  // could not.
-  bool start(const std::string& command, int input) {
+  // Starts `command` reading the pipe end `input`, writing to `terminal`,
+  // and holding `alive` open. Returns false if it could not.
+  bool start(const std::string& command, int input, int terminal, int alive) {
+    // Everything the child needs is made before the fork.
+    std::optional<std::vector<std::string>> words = simpleCommandWords(command);
+    std::vector<char*> arguments;
+    if (words) {
+      for (std::string& word : *words) arguments.push_back(word.data());
+    } else {
+      static char shell[] = "sh";
+      static char dash_c[] = "-c";
+      arguments = {shell, dash_c, const_cast<char*>(command.c_str())};
+    }
+    arguments.push_back(nullptr);
+    const pid_t parent = getpid();
+    // No handler of the program's may run in the child, which has none of
+    // its state: signals wait until the child has put the defaults back.
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    sigprocmask(SIG_SETMASK, &all, &before);
     pid_ = fork();
-    if (pid_ < 0) return false;
     if (pid_ == 0) {
-      if (own_group_) {
-        setpgid(0, 0);
-        giveTerminal(terminal_, getpid());
+#if defined(PR_SET_PDEATHSIG)
+      // The program may have died before the death signal was asked for.
+      if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
+#endif
+      for (int signal = 1; signal < NSIG; ++signal) {
+        if (signal == SIGPIPE || !signalIgnored(signal)) setDisposition(signal, SIG_DFL);
       }
-      setDisposition(SIGPIPE, SIG_DFL);
-      setDisposition(SIGINT, SIG_DFL);
-      if (dup2(input, STDIN_FILENO) < 0) _exit(127);
+      sigprocmask(SIG_SETMASK, &before, nullptr);
+      if (dup2(input, STDIN_FILENO) < 0 || fcntl(alive, F_SETFD, 0) != 0) _exit(127);
+      if (terminal != STDOUT_FILENO &&
+          (dup2(terminal, STDOUT_FILENO) < 0 || dup2(terminal, STDERR_FILENO) < 0)) {
+        _exit(127);
+      }
       if (std::getenv("LESS") == nullptr) setenv("LESS", "FRX", 1);
-      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      if (words) {
+        execvp(arguments[0], arguments.data());
+      } else {
+        execv("/bin/sh", arguments.data());
+      }
       _exit(127);
     }
-    if (own_group_) {
-      // Both sides set the group and the foreground, so that neither waits
-      // for the other.
-      setpgid(pid_, pid_);
-      giveTerminal(terminal_, pid_);
-      signals_->setPager(pid_);
-    }
-    return true;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return pid_ > 0;
   }
 
-  // Follows the pager without waiting: a pager that stopped is stopped
-  // with, and one that ended is reaped. Returns false once it has ended.
-  bool check() { return follow(WNOHANG); }
+  pid_t pid() const { return pid_; }
 
-  // Waits for the pager to end, stopping with it when it stops. Returns
-  // its status as waitpid() gives it.
+  // Waits for the pager to end. Returns its status as waitpid() gives it.
   int wait() {
-    while (follow(0)) {
-    }
+    if (pid_ <= 0 || ended_) return status_;
+    int status = 0;
+    const pid_t got = retryOnInterrupt([&] { return waitpid(pid_, &status, 0); });
+    ended_ = true;
+    status_ = got > 0 ? status : 0;
     return status_;
   }
 
-  ~PagerProcess() {
-    if (pid_ <= 0) return;
-    wait();
-    signals_->setPager(0);
-    if (own_group_) {
-      // The shell may have died (of Ctrl-\, say) and left the pager it ran
-      // behind; nothing of the group may go on reading the terminal.
-      kill(-pid_, SIGTERM);
-      kill(-pid_, SIGCONT);
-    }
-    takeTerminalBack();
-  }
+  ~PagerProcess() { wait(); }
 
  private:
-  bool follow(int options) {
-    if (ended_) return false;
-    int status = 0;
-    const pid_t got = retryOnInterrupt([&] { return waitpid(pid_, &status, options | WUNTRACED); });
-    if (got == 0) return true;
-    if (got > 0 && WIFSTOPPED(status)) {
-      stopWithPager();
-      return true;
-    }
-    ended_ = true;
-    status_ = got > 0 ? status : 0;
-    return false;
-  }
-
-  // Ctrl-Z stopped the pager's group, which the shell does not know: the
-  // program stops too, so that the shell sees its job stopped, and gives
-  // the pager the terminal again when the shell resumes it.
-  void stopWithPager() {
-    takeTerminalBack();
-    discard(raise(SIGTSTP));
-    if (own_group_) {
-      giveTerminal(terminal_, pid_);
-      kill(-pid_, SIGCONT);
-    } else {
-      kill(pid_, SIGCONT);
-    }
-  }
-
-  // The terminal back in the program's foreground, in the modes it had.
-  void takeTerminalBack() {
-    if (own_group_) giveTerminal(terminal_, getpgrp());
-    if (have_modes_) tcsetattr(terminal_, TCSADRAIN, &modes_);
-  }
-
-  int terminal_;
-  TerminalSignals* signals_;
-  bool have_modes_ = false;
-  termios modes_{};
-  bool own_group_ = false;
   pid_t pid_ = -1;
   bool ended_ = false;
   int status_ = 0;
 };
 
-// Writes into the pager's pipe, which does not block, and follows the
-// pager while the pipe is full: a stopped pager reads nothing until it is
-// resumed. A write fails once the pager has ended.
-class PipeToPager : public OutputSink {
- public:
-  PipeToPager(int pipe, PagerProcess& pager) : pipe_(pipe), pager_(&pager) {}
-
- protected:
-  std::streamsize xsputn(const char* bytes, std::streamsize size) override {
-    std::streamsize written = 0;
-    while (written < size) {
-      const ssize_t put = write(pipe_, bytes + written, static_cast<std::size_t>(size - written));
-      if (put > 0) {
-        written += put;
-        continue;
-      }
-      if (put < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-        setError(errno);
-        break;
-      }
-      pollfd ready{pipe_, POLLOUT, 0};
-      constexpr int FOLLOW_MS = 50;
-      if (poll(&ready, 1, FOLLOW_MS) <= 0 && !pager_->check()) {
-        setError(EPIPE);  // the pager has ended
-        break;
-      }
-    }
-    return written;
-  }
-
- private:
-  int pipe_;
-  PagerProcess* pager_;
-};
+bool isCommandByte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         std::string_view("_./,:+@%^=-").find(c) != std::string_view::npos;
+}
 
 }  // namespace
 
@@ -179,6 +114,24 @@ std::optional<std::string> pagerCommand(
   const std::string command = value;
   if (command.empty() || command == "cat") return std::nullopt;
   return command;
+}
+
+std::optional<std::vector<std::string>> simpleCommandWords(std::string_view command) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while (at < command.size()) {
+    const char c = command[at];
+    if (c == ' ' || c == '\t') {
+      ++at;
+      continue;
+    }
+    if (!isCommandByte(c)) return std::nullopt;
+    const std::size_t start = at;
+    while (at < command.size() && isCommandByte(command[at])) ++at;
+    words.emplace_back(command.substr(start, at - start));
+  }
+  if (words.empty() || words.front().find('=') != std::string::npos) return std::nullopt;
+  return words;
 }
 
 bool onPath(std::string_view name, std::string_view path) {
@@ -204,16 +157,23 @@ bool runPager(const std::string& command, const std::function<void(ConsoleOutput
   if (pipe2(pipe_ends, O_CLOEXEC) != 0) return false;
   UniqueFd reading(pipe_ends[0]);
   UniqueFd writing(pipe_ends[1]);
-  // A pager quit early closes the pipe: that is no reason to die. Where the
-  // pager shares the program's process group, Ctrl-C is meant for it.
-  const SignalDisposition no_sigpipe(SIGPIPE, SIG_IGN);
-  const SignalDisposition no_sigint(SIGINT, SIG_IGN);
-  PagerProcess pager(terminal, signals);
-  if (!pager.start(command, reading.get())) return false;
+  // Every process of the pager holds the writing end of this pipe, which
+  // reads as ended once the last of them has gone: a shell that runs the
+  // pager may die (of Ctrl-\, say) and leave it showing the listing.
+  int alive_ends[2];
+  if (pipe2(alive_ends, O_CLOEXEC) != 0) return false;
+  const UniqueFd alive(alive_ends[0]);
+  UniqueFd alive_in_pager(alive_ends[1]);
+  // Made before the pager starts and gone after it has ended.
+  TerminalSignals::Paging paging(signals);
+  PagerProcess pager;
+  if (!pager.start(command, reading.get(), terminal, alive_in_pager.get())) return false;
+  paging.follow(pager.pid());
   reading.reset();
-  fcntl(writing.get(), F_SETFL, fcntl(writing.get(), F_GETFL) | O_NONBLOCK);
+  alive_in_pager.reset();
   {
-    PipeToPager to_pager(writing.get(), pager);
+    // A pager quit early closes the pipe, and the write fails (EPIPE).
+    FdOutput to_pager(writing.get());
     try {
       ConsoleOutput out(to_pager);
       write(out);
@@ -224,6 +184,8 @@ bool runPager(const std::string& command, const std::function<void(ConsoleOutput
   }
   writing.reset();
   const int status = pager.wait();
+  char byte = 0;
+  discard(retryOnInterrupt([&] { return read(alive.get(), &byte, 1); }));
   // The shell's 127 and 126 (no such command, not executable) and any other
   // error status: the text may not have been seen.
   return !WIFEXITED(status) || WEXITSTATUS(status) == 0;

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace webpages {
 namespace {
@@ -40,6 +41,37 @@ TEST(PagerTest, FindsProgramsOnThePath) {
   EXPECT_FALSE(onPath("sh", "/nonexistent"));
   EXPECT_FALSE(onPath("no-such-program-here", "/bin:/usr/bin"));
   EXPECT_FALSE(onPath("tmp", "/"));  // a directory is no program
+}
+
+// A command of words alone runs without a shell, so that the pager is the
+// process that carries the death signal; anything a shell would read
+// otherwise goes to the shell.
+TEST(PagerTest, SimpleCommandsAreSplitIntoWords) {
+  using Words = std::vector<std::string>;
+  const struct {
+    const char* command;
+    std::optional<Words> words;
+  } cases[] = {
+      {"less", Words{"less"}},
+      {"  less\t-R  ", Words{"less", "-R"}},
+      {"/usr/bin/less --prompt=x +G", Words{"/usr/bin/less", "--prompt=x", "+G"}},
+      {"", std::nullopt},
+      {"   ", std::nullopt},
+      {"LESS=R less", std::nullopt},  // an assignment
+      {"less; true", std::nullopt},
+      {"less | cat", std::nullopt},
+      {"less > out", std::nullopt},
+      {"less 'a b'", std::nullopt},
+      {"less $HOME", std::nullopt},
+      {"less ~/x", std::nullopt},
+      {"less *", std::nullopt},
+      {"(less)", std::nullopt},
+      {"less &", std::nullopt},
+      {"less\nmore", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(simpleCommandWords(c.command), c.words) << ::testing::PrintToString(c.command);
+  }
 }
 
 }  // namespace

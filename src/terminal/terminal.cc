@@ -1,5 +1,6 @@
 #include "terminal/terminal.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -21,11 +22,10 @@ struct Terminal::Editing {
 
 namespace {
 
-// Line editing needs a terminal on both sides that can do more than print.
-bool atCapableTerminal() {
+// Line editing needs a terminal that can do more than print.
+bool capableTerminal() {
   const char* const term = std::getenv("TERM");
-  return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1 && term != nullptr &&
-         *term != '\0' && std::strcmp(term, "dumb") != 0;
+  return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
 }
 
 }  // namespace
@@ -33,33 +33,56 @@ bool atCapableTerminal() {
 struct Terminal::Editing {};
 #endif
 
+namespace {
+
+// A description of the terminal at `fd` of the program's own, when the
+// one it shares with whoever started it has been left non-blocking; an
+// empty one when it blocks or cannot be opened again.
+UniqueFd blockingDescriptionOf(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || (flags & O_NONBLOCK) == 0) return UniqueFd();
+  const char* const name = ttyname(fd);
+  if (name == nullptr) return UniqueFd();
+  return UniqueFd(open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC));
+}
+
+}  // namespace
+
 Terminal::Terminal([[maybe_unused]] const CommandLine& command_line,
                    [[maybe_unused]] const WebPageList& list, Charset charset)
     : standard_input_(STDIN_FILENO),
       standard_output_(STDOUT_FILENO),
       input_(&standard_input_),
       output_(&standard_output_) {
-  if (isatty(STDOUT_FILENO) == 1) display_ = TerminalDisplay{charset, nullptr, nullptr};
+  if (isatty(STDOUT_FILENO) != 1) return;
+  display_ = TerminalDisplay{charset, nullptr, nullptr};
+  if (isatty(STDIN_FILENO) != 1) return;
+  TerminalSignals& signals = signals_.emplace(STDOUT_FILENO);
+  input_ = &line_mode_input_.emplace(STDIN_FILENO, signals);
+  display_->interrupted = [&signals] { return signals.takeInterrupt(); };
+  blocking_terminal_ = blockingDescriptionOf(STDOUT_FILENO);
+  [[maybe_unused]] const int terminal =
+      blocking_terminal_ ? blocking_terminal_.get() : STDOUT_FILENO;
 #if WEBPAGES_HAVE_READLINE
-  if (!command_line.line_editing || !atCapableTerminal()) return;
-  auto editor = LineEditor::open(list, STDOUT_FILENO, charset);
-  if (!editor) return;
-  editing_ = std::make_unique<Editing>();
-  Editing& editing = *editing_;
-  editing.editor = std::move(editor);
-  input_ = editing.editor.get();
-  output_ = &editing.editor->output();
-  TerminalSignals& signals = editing.editor->signals();
-  display_->interrupted = [&signals] { return signals.interrupted(); };
-  if (!command_line.paging) return;
-  const char* const path = std::getenv("PATH");
-  const bool have_less = onPath("less", path != nullptr ? path : "/usr/bin:/bin");
-  if (auto command = pagerCommand(&std::getenv, have_less)) {
-    editing.pager.emplace(std::move(*command), STDOUT_FILENO, signals);
-    const Pager& pager = *editing.pager;
-    display_->page = [&pager](const Listing& listing) { return pager.show(listing); };
+  if (command_line.line_editing && capableTerminal()) {
+    if (auto editor = LineEditor::open(list, terminal, charset, signals)) {
+      editing_ = std::make_unique<Editing>();
+      Editing& editing = *editing_;
+      editing.editor = std::move(editor);
+      input_ = editing.editor.get();
+      output_ = &editing.editor->output();
+      const char* const path = std::getenv("PATH");
+      const bool have_less = onPath("less", path != nullptr ? path : "/usr/bin:/bin");
+      std::optional<std::string> command = pagerCommand(&std::getenv, have_less);
+      if (command && command_line.paging) {
+        editing.pager.emplace(std::move(*command), terminal, signals);
+        const Pager& pager = *editing.pager;
+        display_->page = [&pager](const Listing& listing) { return pager.show(listing); };
+      }
+    }
   }
 #endif
+  signals.followInput(*input_);
 }
 
 Terminal::~Terminal() = default;

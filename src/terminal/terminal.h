@@ -6,11 +6,14 @@
 #include <optional>
 
 #include "console/command_line.h"
-#include "console/fd_streams.h"
 #include "console/input_source.h"
 #include "console/menu.h"
 #include "console/visible_text.h"
+#include "posix/unique_fd.h"
 #include "store/web_page_list.h"
+#include "terminal/fd_streams.h"
+#include "terminal/line_mode_input.h"
+#include "terminal/terminal_signals.h"
 
 namespace webpages {
 
@@ -19,9 +22,12 @@ namespace webpages {
 // "dumb", and known to the terminal database), lines are edited unless
 // the command line says --no-line-editing, and then long listings go
 // through the user's pager unless it says --no-pager. Where standard
-// output is a terminal, URLs are shown in their visible form. Elsewhere,
-// and in a build without line editing, both are the plain file
-// descriptors, and every byte passes as it is.
+// output is a terminal, URLs are shown in their visible form. Where both
+// are a terminal, Ctrl-C follows the rule of interruptEndsProgram(), with
+// line editing or without (a build without it included), and lines not
+// edited are read in the terminal's own line mode (LineModeInput); through
+// a pipe, or with output to a file, SIGINT keeps its default action and
+// both streams are the plain file descriptors.
 class Terminal {
  public:
   // `list` feeds Tab completion and must outlive this; `charset` is the
@@ -48,6 +54,12 @@ class Terminal {
 
   FdInput standard_input_;
   FdOutput standard_output_;
+  // A description of the terminal of the program's own, which blocks,
+  // where the one it was given does not: for readline's output and the
+  // pager's.
+  UniqueFd blocking_terminal_;
+  std::optional<TerminalSignals> signals_;
+  std::optional<LineModeInput> line_mode_input_;
   std::unique_ptr<Editing> editing_;
   InputSource* input_;
   OutputSink* output_;

@@ -3,13 +3,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cassert>
+#include <climits>
 #include <ctime>
+#include <initializer_list>
 #include <iterator>
-#include <type_traits>
 
 #include "posix/discard.h"
-#include "posix/foreground.h"
+#include "posix/retry.h"
 
 namespace webpages {
 
@@ -18,11 +20,40 @@ namespace {
 // The one instance, for the handlers, which are passed no object.
 TerminalSignals* active_signals = nullptr;
 
-constexpr int HANDLED_SIGNALS[] = {SIGSEGV, SIGFPE,  SIGBUS, SIGABRT, SIGTERM,
-                                   SIGHUP,  SIGQUIT, SIGINT, SIGCONT, SIGWINCH};
-constexpr std::size_t INTERRUPT = 7;  // SIGINT's place in HANDLED_SIGNALS
+// The signals of a fault, which the program gets whether they are ignored
+// or not: they are handled even when ignored at the start.
+constexpr int FAULTS[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS};
 
-bool noted(int signal) { return signal == SIGCONT || signal == SIGWINCH; }
+// Whether `signal`, left at its default action, ends the program.
+bool ends(int signal) {
+  switch (signal) {
+    case SIGKILL:  // cannot be caught
+    case SIGSTOP:
+    case SIGTSTP:  // these stop, or are ignored
+    case SIGTTIN:
+    case SIGTTOU:
+    case SIGCONT:
+    case SIGCHLD:
+    case SIGURG:
+    case SIGWINCH:
+      return false;
+    default:
+      return true;
+  }
+}
+
+bool isFault(int signal) {
+  return std::any_of(std::begin(FAULTS), std::end(FAULTS),
+                     [signal](int fault) { return fault == signal; });
+}
+
+// The set of `signals`.
+sigset_t signalSet(std::initializer_list<int> signals) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal : signals) sigaddset(&set, signal);
+  return set;
+}
 
 // Whether `flag` was set, which it no longer is.
 bool taken(volatile sig_atomic_t& flag) {
@@ -31,31 +62,37 @@ bool taken(volatile sig_atomic_t& flag) {
   return true;
 }
 
-// Whether a signal ignored at the start stays ignored: those a person or a
-// parent sends, not those of a fault.
-bool keepsIgnored(int signal) {
-  return signal == SIGTERM || signal == SIGHUP || signal == SIGQUIT || signal == SIGINT;
+// Whether the terminal's own driver sent the signal: a key such as Ctrl-C,
+// Ctrl-\ or Ctrl-Z, which reaches the whole foreground group.
+bool fromKeyboard(const siginfo_t* info) {
+#if defined(SI_KERNEL)
+  return info != nullptr && info->si_code == SI_KERNEL;
+#else
+  return info != nullptr && info->si_code != SI_USER && info->si_code != SI_QUEUE;
+#endif
 }
 
 }  // namespace
 
-TerminalSignals::TerminalSignals(int terminal, std::string_view reset)
-    : terminal_(terminal), reset_(reset) {
+TerminalSignals::TerminalSignals(int terminal) : terminal_(terminal) {
   assert(active_signals == nullptr);
-  static_assert(std::size(HANDLED_SIGNALS) == std::extent_v<decltype(dispositions_)>);
-  static_assert(HANDLED_SIGNALS[INTERRUPT] == SIGINT);
   have_modes_ = tcgetattr(terminal, &modes_) == 0;
   active_signals = this;
-  for (std::size_t i = 0; i < std::size(HANDLED_SIGNALS); ++i) {
-    const int signal = HANDLED_SIGNALS[i];
-    if (keepsIgnored(signal) && signalIgnored(signal)) continue;
+  // A pager that touches the terminal from the background stops the whole
+  // group, which must not stop the program on its way out.
+  const sigset_t stops = signalSet({SIGTSTP, SIGTTIN, SIGTTOU});
+  for (int signal = 1; signal < NSIG; ++signal) {
+    const bool noted = signal == SIGCONT || signal == SIGWINCH;
+    if (!noted && !ends(signal)) continue;
+    // Numbers between the classic signals and the real-time ones that the
+    // C library keeps for itself are left alone.
+    if (signal > SIGSYS && signal < SIGRTMIN) continue;
+    if (!isFault(signal) && signalIgnored(signal)) continue;
     // A read or write that a noted signal interrupts goes on as if nothing
     // had happened; the editor learns of it through resumed() or resized().
-    if (noted(signal)) {
-      dispositions_[i].emplace(signal, &TerminalSignals::onNote, SA_RESTART);
-    } else {
-      dispositions_[i].emplace(signal, &TerminalSignals::onFatalSignal, SA_RESETHAND);
-    }
+    // A Ctrl-C cuts a wait for input short.
+    dispositions_[signal].emplace(signal, &TerminalSignals::onSignal, noted ? SA_RESTART : 0,
+                                  stops);
   }
 }
 
@@ -64,60 +101,99 @@ TerminalSignals::~TerminalSignals() {
   active_signals = nullptr;
 }
 
-void TerminalSignals::catchInterrupts(bool on) {
-  const auto& interrupt = dispositions_[INTERRUPT];
-  if (!interrupt || on == interrupts_caught_) return;
-  interrupts_caught_ = on;
-  if (on) {
-    interrupt->change(&TerminalSignals::onNote, SA_RESTART);
-  } else {
-    interrupt->change(&TerminalSignals::onFatalSignal, SA_RESETHAND);
-  }
-}
-
 bool TerminalSignals::resumed() { return taken(continued_); }
 
 bool TerminalSignals::resized() { return taken(resized_); }
 
-bool TerminalSignals::interrupted() { return taken(interrupted_); }
-
-void TerminalSignals::endPager() const {
-  const pid_t group = pager_;
-  if (group <= 0) return;
-  // A stopped pager must run to die of SIGTERM. The group's leader is the
-  // program's child; once it has gone, or after a second, whatever is left
-  // of the group is killed.
-  kill(-group, SIGTERM);
-  kill(-group, SIGCONT);
-  constexpr timespec TICK = {0, 10'000'000};
-  for (int tick = 0; tick < 100 && waitpid(group, nullptr, WNOHANG) == 0; ++tick) {
-    nanosleep(&TICK, nullptr);
-  }
-  kill(-group, SIGKILL);
-  giveTerminal(terminal_, getpgrp());
-}
-
-void TerminalSignals::onFatalSignal(int signal) {
+void TerminalSignals::endProgram(int signal) const {
   // Only async-signal-safe calls: the program may have died anywhere.
-  const TerminalSignals* const self = active_signals;
-  if (self != nullptr) {
-    self->endPager();
-    if (!self->reset_.empty())
-      discard(write(self->terminal_, self->reset_.data(), self->reset_.size()));
-    if (self->have_modes_) tcsetattr(self->terminal_, TCSADRAIN, &self->modes_);
+  if (tcgetpgrp(terminal_) == getpgrp()) {
+    if (!reset_.empty()) discard(write(terminal_, reset_.data(), reset_.size()));
+    if (have_modes_) tcsetattr(terminal_, TCSADRAIN, &modes_);
   }
-  // SA_RESETHAND has put the default action back, so the signal, raised
-  // again, ends the program once this returns, with the status a shell
-  // expects. A fault would recur on return anyway; raising it covers a
-  // signal sent by kill.
+  // Raised again with its default action, the signal ends the program
+  // once the handler returns, with the status a shell expects. A fault
+  // would recur on return anyway; raising it covers one sent by kill.
+  setDisposition(signal, SIG_DFL);
   discard(raise(signal));
 }
 
-void TerminalSignals::onNote(int signal) {
-  if (active_signals == nullptr) return;
-  if (signal == SIGCONT) active_signals->continued_ = 1;
-  if (signal == SIGWINCH) active_signals->resized_ = 1;
-  if (signal == SIGINT) active_signals->interrupted_ = 1;
+void TerminalSignals::onSignal(int signal, siginfo_t* info, void* /*context*/) {
+  TerminalSignals* const self = active_signals;
+  if (self == nullptr) return;
+  switch (signal) {
+    case SIGCONT:
+      self->continued_ = 1;
+      self->continues_ = 1;
+      return;
+    case SIGWINCH:
+      self->resized_ = 1;
+      return;
+    case SIGINT:
+      if (self->paging_ != 0) return;  // the pager's
+      if (self->input_ != nullptr && !interruptEndsProgram(self->input_->awaiting())) {
+        self->interrupts_ = self->interrupts_ == INT_MAX ? 0 : self->interrupts_ + 1;
+        return;
+      }
+      break;
+    case SIGQUIT:
+      if (self->paging_ != 0 && fromKeyboard(info)) return;  // the pager's
+      break;
+    default:
+      break;
+  }
+  self->endProgram(signal);
+}
+
+void TerminalSignals::onStop(int /*signal*/, siginfo_t* info, void* /*context*/) {
+  // One stop at a time: a SIGTSTP that comes meanwhile, from the pager
+  // say, is dropped rather than left to stop the program again once it
+  // is continued.
+  setDisposition(SIGTSTP, SIG_IGN);
+  TerminalSignals* const self = active_signals;
+  if (self != nullptr) self->continues_ = 0;
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  // The keyboard stops the whole group by itself; a SIGTSTP sent to the
+  // program alone is passed on to the group, which the program leaves
+  // out.
+  if (!fromKeyboard(info)) discard(kill(0, SIGTSTP));
+  // The shell takes the terminal back once the program has stopped, and
+  // the pager must have put its modes back and stopped reading first.
+  const pid_t pager = self != nullptr ? self->pager_ : 0;
+  constexpr timespec TICK = {0, 10'000'000};
+  for (int tick = 0; pager > 0 && tick < 200; ++tick) {
+    int status = 0;
+    if (waitpid(pager, &status, WUNTRACED | WNOHANG) != 0) break;
+    nanosleep(&TICK, nullptr);
+  }
+  // A job the shell has continued meanwhile, as it may once a process of
+  // the job other than the program has stopped, goes on.
+  setDisposition(SIGTSTP, SIG_DFL);
+  if (self == nullptr || self->continues_ == 0) {
+    discard(raise(SIGTSTP));  // the program stops here until it is continued
+  }
+  setDisposition(SIGTSTP, &TerminalSignals::onStop, SA_RESTART);
+}
+
+TerminalSignals::Paging::Paging(TerminalSignals& signals)
+    : signals_(&signals),
+      no_sigpipe_(SIGPIPE, SIG_IGN),
+      stop_together_(SIGTSTP, &TerminalSignals::onStop, SA_RESTART, signalSet({})) {
+  assert(signals.paging_ == 0);
+  have_modes_ = tcgetattr(signals.terminal_, &modes_) == 0;
+  signals.paging_ = 1;
+}
+
+TerminalSignals::Paging::~Paging() {
+  const int terminal = signals_->terminal_;
+  // A pager may leave the modes changed; a job sent to the background
+  // while it paged may not set them.
+  if (have_modes_ && tcgetpgrp(terminal) == getpgrp()) tcsetattr(terminal, TCSADRAIN, &modes_);
+  signals_->paging_ = 0;
+  signals_->pager_ = 0;
 }
 
 }  // namespace webpages

@@ -1,47 +1,57 @@
-// The signals that matter to a program that changes the terminal's modes
-// and runs a pager on it.
+// The signals that matter to a program that reads a terminal, changes its
+// modes and runs a pager on it.
 #ifndef WEBPAGES_TERMINAL_TERMINAL_SIGNALS_H_
 #define WEBPAGES_TERMINAL_TERMINAL_SIGNALS_H_
 
 #include <sys/types.h>
 #include <termios.h>
 
+#include <array>
 #include <csignal>
 #include <optional>
 #include <string_view>
 
+#include "console/input_source.h"
 #include "posix/signal_disposition.h"
 
 namespace webpages {
 
-// While one exists, a signal that ends the program (SIGSEGV, SIGFPE,
-// SIGBUS, SIGABRT, SIGTERM, SIGHUP, SIGQUIT, and SIGINT unless interrupts
-// are caught) first ends the pager's processes, if one runs, and puts the
-// terminal back as it was when this was made; then the program dies of
-// that same signal, with its usual status, so that neither a crash nor a
-// kill leaves a shell without echo or a pager reading the shell's keys.
-// A signal that was ignored when this was made stays ignored, as under
-// nohup. A SIGCONT, after a stop, is noted for resumed(), a SIGWINCH for
-// resized(), and a caught SIGINT for interrupted(). The line editor's
-// library handles these signals itself while it reads a line, puts the
-// terminal in line mode, and then passes them on to these handlers.
+// Who owns the terminal when. The shell gives the terminal's foreground to
+// the job, the program's process group, and takes it back; the program
+// never moves it, and its pager runs in the same group, so Ctrl-Z, fg, bg
+// and kill %1 act on the whole job. Within the job the line editor owns the
+// terminal's modes while it reads a line (readline sets them and puts them
+// back), and the pager while it runs (see Paging, which puts back what the
+// pager left). When the program dies of a signal, the modes found at the
+// start are put back, but only while the program's group has the
+// terminal: after kill %1 the shell has it, in modes of its own.
+//
+// While one exists, every signal whose default action ends the program
+// (SIGHUP, SIGQUIT, SIGTERM, SIGUSR1, SIGALRM, the real-time signals, a
+// crash, ...) first puts the terminal back as said, then ends the program
+// by that same signal, so that the shell reports the true cause. A signal
+// that was ignored when this was made stays ignored, as under nohup. A
+// SIGCONT is noted for resumed() and a SIGWINCH for resized(). SIGINT
+// follows the Ctrl-C rule of interruptEndsProgram().
 //
 // Only one may exist at a time: a signal handler reaches it through a
 // pointer of this file's own.
 class TerminalSignals {
  public:
-  // Keeps the settings of the terminal that file descriptor `terminal`
-  // reads. Before the program dies, `reset` is written to the terminal as
-  // well: the sequences that undo modes the editor turns on, such as
-  // bracketed paste.
-  TerminalSignals(int terminal, std::string_view reset);
+  // Keeps the modes of the terminal at file descriptor `terminal`.
+  explicit TerminalSignals(int terminal);
   ~TerminalSignals();
   TerminalSignals(const TerminalSignals&) = delete;
   TerminalSignals& operator=(const TerminalSignals&) = delete;
 
-  // With `on`, SIGINT is noted for interrupted() instead of ending the
-  // program. Off at first.
-  void catchInterrupts(bool on);
+  // The source whose awaiting() the Ctrl-C rule reads; none at first, and
+  // then Ctrl-C ends the program. REQUIRES: `input` outlives this.
+  void followInput(const InputSource& input) { input_ = &input; }
+
+  // `reset` is written to the terminal before its modes are put back as
+  // the program dies: what undoes modes the line editor turns on, such as
+  // bracketed paste. REQUIRES: the text outlives this.
+  void setReset(std::string_view reset) { reset_ = reset; }
 
   // Returns true once after each SIGCONT: the program was stopped, and
   // whatever was on screen may have been drawn over.
@@ -50,32 +60,74 @@ class TerminalSignals {
   // Returns true once after each SIGWINCH: the window has a new size.
   bool resized();
 
-  // Returns true once after each SIGINT caught since the last call.
-  bool interrupted();
+  // How many Ctrl-Cs (SIGINTs) have been noted so far, for a reader that
+  // compares it with the count it saw last. Wraps around.
+  int interrupts() const { return interrupts_; }
 
-  // The process group of the pager that runs, which a signal that ends
-  // the program ends first; 0 when none runs.
-  void setPager(pid_t group) { pager_ = group; }
+  // Returns true once for each Ctrl-C: whoever looks first, the menu
+  // between commands or the input while it reads, acts on it.
+  bool takeInterrupt() {
+    const int now = interrupts_;
+    if (now == taken_) return false;
+    taken_ = now;
+    return true;
+  }
+
+  // While one exists, a pager runs on the terminal in the program's
+  // process group: the keyboard's SIGINT and SIGQUIT are the pager's and
+  // leave the program as it is, a SIGPIPE from the pager's pipe ends
+  // nothing, and a SIGTSTP sent to the program alone stops the whole group,
+  // pager included, as one from the keyboard does. When it goes, the
+  // terminal's modes are put back as they were when it was made, should
+  // the pager have left others.
+  class Paging {
+   public:
+    // REQUIRES: no other Paging exists.
+    explicit Paging(TerminalSignals& signals);
+    ~Paging();
+    Paging(const Paging&) = delete;
+    Paging& operator=(const Paging&) = delete;
+
+    // The pager's process, the program's child, which a stop waits for.
+    void follow(pid_t pager) { signals_->pager_ = pager; }
+
+   private:
+    TerminalSignals* signals_;
+    bool have_modes_ = false;
+    termios modes_{};
+    SignalDisposition no_sigpipe_;
+    SignalDisposition stop_together_;
+  };
 
  private:
-  static void onFatalSignal(int signal);
-  static void onNote(int signal);
+  static void onSignal(int signal, siginfo_t* info, void* context);
+  static void onStop(int signal, siginfo_t* info, void* context);
 
-  // Ends the pager's processes and takes the terminal back from them.
-  void endPager() const;
+  // Puts the terminal back, when the program's group has it, and ends the
+  // program by `signal`. Async-signal-safe.
+  void endProgram(int signal) const;
 
   int terminal_;
-  bool have_modes_ = false;  // the settings could be read
+  bool have_modes_ = false;  // the modes could be read
   termios modes_{};
   std::string_view reset_;
+  const InputSource* input_ = nullptr;
   volatile sig_atomic_t continued_ = 0;
+  volatile sig_atomic_t continues_ = 0;  // a SIGCONT came while onStop() ran
   volatile sig_atomic_t resized_ = 0;
-  volatile sig_atomic_t interrupted_ = 0;
-  volatile sig_atomic_t pager_ = 0;
-  bool interrupts_caught_ = false;
-  // Of the signals this handles, in order; none for one ignored at first.
-  std::optional<SignalDisposition> dispositions_[10];
+  volatile sig_atomic_t interrupts_ = 0;
+  int taken_ = 0;  // interrupts_ when takeInterrupt() last said true
+  volatile sig_atomic_t paging_ = 0;
+  volatile sig_atomic_t pager_ = 0;  // the pager's process, while it pages
+  // Of each signal by its number; none for one left as it was.
+  std::array<std::optional<SignalDisposition>, NSIG> dispositions_;
 };
+
+// The one Ctrl-C rule wherever standard input and output are both a
+// terminal: until the menu prompt has been written, nothing is stored and
+// Ctrl-C ends the program, with the status of SIGINT; from then on it
+// never does, with line editing or without, and drops what is half done.
+constexpr bool interruptEndsProgram(Awaiting awaiting) { return awaiting == Awaiting::COUNT; }
 
 }  // namespace webpages
 

@@ -1,7 +1,7 @@
 // Stream buffers over file descriptors: the standard streams, the terminal
 // and pipes, read with read(2) and written with write(2).
-#ifndef WEBPAGES_CONSOLE_FD_STREAMS_H_
-#define WEBPAGES_CONSOLE_FD_STREAMS_H_
+#ifndef WEBPAGES_TERMINAL_FD_STREAMS_H_
+#define WEBPAGES_TERMINAL_FD_STREAMS_H_
 
 #include <streambuf>
 
@@ -42,4 +42,4 @@ class FdOutput : public OutputSink {
 
 }  // namespace webpages
 
-#endif  // WEBPAGES_CONSOLE_FD_STREAMS_H_
+#endif  // WEBPAGES_TERMINAL_FD_STREAMS_H_

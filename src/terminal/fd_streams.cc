@@ -1,4 +1,4 @@
-#include "console/fd_streams.h"
+#include "terminal/fd_streams.h"
 
 #include <poll.h>
 #include <unistd.h>

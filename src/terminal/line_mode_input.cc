@@ -1,0 +1,51 @@
+#include "terminal/line_mode_input.h"
+
+#include <sys/select.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+namespace webpages {
+
+std::streamsize LineModeInput::xsgetn(char* bytes, std::streamsize size) {
+  // SIGINT is blocked but while the program waits in pselect(), so that a
+  // Ctrl-C that comes between the look at it and the wait still ends the
+  // wait.
+  sigset_t interrupt;
+  sigset_t before;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  sigprocmask(SIG_BLOCK, &interrupt, &before);
+  sigset_t waiting = before;
+  sigdelset(&waiting, SIGINT);
+  std::streamsize result = 0;
+  for (;;) {
+    if (signals_->takeInterrupt()) {
+      setInterrupt(Interrupt::ON_EMPTY_LINE);
+      break;
+    }
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(fd_, &readable);
+    if (pselect(fd_ + 1, &readable, nullptr, nullptr, nullptr, &waiting) < 0) {
+      if (errno == EINTR) continue;
+      setError(errno);
+      break;
+    }
+    const ssize_t got = read(fd_, bytes, static_cast<std::size_t>(size));
+    if (got >= 0) {
+      result = got;
+      break;
+    }
+    // Another reader of the terminal may have taken what was ready.
+    if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+      setError(errno);
+      break;
+    }
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  return result;
+}
+
+}  // namespace webpages

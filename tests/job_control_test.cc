@@ -1,0 +1,287 @@
+// The program and its pager as a job of an interactive bash on a real
+// terminal: Ctrl-Z, fg, bg, kill %1 and signals act on the whole job, the
+// shell survives every step with its terminal modes sane, and no process
+// of the job is left.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "program_runner.h"
+#include "string_console.h"
+#include "terminal_harness.h"
+#if WEBPAGES_HAVE_READLINE
+#include "terminal/pager.h"
+#endif
+
+#if WEBPAGES_HAVE_READLINE
+namespace webpages::testing {
+namespace {
+
+constexpr auto LONG_WAIT = std::chrono::seconds(20);
+
+// The process named `name` whose parent is `parent`, or -1.
+pid_t childNamed(pid_t parent, const std::string& name) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat_file(entry.path() / "stat");
+    std::string text;
+    if (!std::getline(stat_file, text)) continue;
+    const std::size_t open = text.find('(');
+    const std::size_t close = text.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    if (text.substr(open + 1, close - open - 1) != name) continue;
+    std::istringstream fields(text.substr(close + 2));
+    std::string state;
+    long parent_pid = 0;
+    if (fields >> state >> parent_pid && parent_pid == parent && state != "Z") {
+      return static_cast<pid_t>(std::stol(entry.path().filename().string()));
+    }
+  }
+  return -1;
+}
+
+// The state letter of process `pid` (R, S, T, ...), or 0 when it is gone.
+char stateOf(pid_t pid) {
+  std::ifstream stat_file("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat_file, text)) return 0;
+  const std::size_t close = text.rfind(')');
+  return close == std::string::npos || close + 2 >= text.size() ? '\0' : text[close + 2];
+}
+
+// Waits until `done` holds, for LONG_WAIT at most.
+template <typename Done>
+bool eventually(Done done) {
+  const auto deadline = std::chrono::steady_clock::now() + LONG_WAIT;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    usleep(10000);
+  }
+  return true;
+}
+
+// `word` quoted for the shell.
+std::string quoted(const std::string& word) {
+  std::string text = "'";
+  for (const char c : word) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return text + "'";
+}
+
+// The program's command line for the shell.
+std::string programLine() {
+  std::string line;
+  for (const std::string& word : programCommand(WEBPAGES_BINARY)) {
+    line += (line.empty() ? "" : " ") + quoted(word);
+  }
+  return line;
+}
+
+// An interactive bash on a terminal of 24 rows, in a directory that holds
+// the page file of 1000 pages u0, u1, ..., with PAGER set to `pager`.
+class Shell {
+ public:
+  explicit Shell(const std::string& pager) : terminal_(start(dir_, pager)) {
+    // A prompt of its own, which the echo of the line that sets it does not
+    // show, and no history written to the user's home.
+    if (terminal_.shows("bash")) terminal_.type("unset HISTFILE; PS1='[$((20+22))]> '\n");
+  }
+
+  PtySession& terminal() { return terminal_; }
+  const TempDir& dir() const { return dir_; }
+
+  // Waits for the shell's prompt.
+  ::testing::AssertionResult prompts() { return terminal_.shows("[42]> "); }
+
+  // Types `line` at the shell's prompt.
+  ::testing::AssertionResult runs(const std::string& line) {
+    ::testing::AssertionResult prompted = prompts();
+    if (prompted) terminal_.type(line + "\n");
+    return prompted;
+  }
+
+  // Whether the shell still answers a command, with its terminal in line
+  // mode and echoing for the commands it runs.
+  ::testing::AssertionResult answers() {
+    ::testing::AssertionResult ran = runs("stty -a; echo answer-$((6*7))");
+    if (!ran) return ran;
+    ::testing::AssertionResult answered = terminal_.shows("answer-42");
+    if (!answered) return answered;
+    const std::string& screen = terminal_.screen();
+    const std::size_t modes = screen.rfind("stty -a");
+    if (screen.find("-icanon", modes) != std::string::npos ||
+        screen.find("-echo ", modes) != std::string::npos) {
+      return ::testing::AssertionFailure() << "the shell's modes are not sane:\n" << screen;
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  // The program, started by the shell as `line`, opened on the page file;
+  // then p, until the pager shows u20.
+  ::testing::AssertionResult pages(const std::string& line) {
+    ::testing::AssertionResult ran = runs(line);
+    if (!ran) return ran;
+    ::testing::AssertionResult opened = terminal_.opensMenuWith("1000");
+    if (!opened) return opened;
+    terminal_.type("p\n");
+    return terminal_.shows("u20");
+  }
+
+  // Whether no process of the job is left on the terminal.
+  bool jobGone() {
+    return eventually([this] {
+      return terminal_.processesNamed("webpages") == 0 && terminal_.processesNamed("less") == 0;
+    });
+  }
+
+ private:
+  static PtySession start(const TempDir& dir, const std::string& pager) {
+    std::string pages;
+    for (int i = 0; i < 1000; ++i) pages += "u" + std::to_string(i) + "\n";
+    dir.write("URLs", pages);
+    TerminalOptions options;
+    options.interactive_shell = true;
+    options.rows = 24;
+    options.pager = pager;
+    return PtySession(dir.path(), {}, options);
+  }
+
+  TempDir dir_;
+  PtySession terminal_;
+};
+
+// The program's process, a child of the shell that a Shell runs.
+pid_t programOfShell() { return childNamed(childNamed(getpid(), "bash"), "webpages"); }
+
+// Waits until the pager of `program` has stopped: less stops only once it
+// has put the terminal back, and a key typed at the shell before then may
+// still reach it.
+bool pagerStopped(pid_t program) {
+  pid_t pager = childNamed(program, "less");
+  if (pager <= 0) pager = childNamed(childNamed(program, "sh"), "less");  // run by a shell
+  return pager > 0 && eventually([pager] { return stateOf(pager) == 'T'; });
+}
+
+bool lessIsInstalled() {
+  const char* const path = std::getenv("PATH");
+  return onPath("less", path != nullptr ? path : "");
+}
+
+// F6: Ctrl-Z in less, then kill %1, kill -HUP %1 or bg: the shell lives
+// on, and after bg, fg brings the pager back.
+TEST(JobControlTest, TheShellSurvivesEveryStep) {
+  if (!lessIsInstalled()) GTEST_SKIP() << "less is not installed";
+  for (const std::string step : {"kill %1", "kill -HUP %1", "bg"}) {
+    SCOPED_TRACE(step);
+    Shell shell("less");
+    PtySession& terminal = shell.terminal();
+    ASSERT_TRUE(shell.pages(programLine()));
+    const pid_t program = programOfShell();
+    terminal.type("\x1a");  // Ctrl-Z
+    ASSERT_TRUE(terminal.shows("Stopped"));
+    ASSERT_TRUE(pagerStopped(program));
+    ASSERT_TRUE(shell.runs(step));
+    ASSERT_TRUE(shell.answers());
+    if (step == "bg") {
+      ASSERT_TRUE(shell.runs("fg"));
+      ASSERT_TRUE(terminal.shows("u10"));
+      terminal.type("q");
+      ASSERT_TRUE(terminal.shows(MENU));
+      terminal.type("q\n");
+    }
+    EXPECT_TRUE(shell.jobGone());
+    EXPECT_TRUE(shell.answers());
+    ASSERT_TRUE(shell.runs("exit"));
+    EXPECT_EQ(terminal.exitStatus(), 0);
+  }
+}
+
+// F7: started by sh -c, Ctrl-Z in less stops the whole job, and fg
+// brings it back with the pager redrawn.
+TEST(JobControlTest, StartedByAShell) {
+  if (!lessIsInstalled()) GTEST_SKIP() << "less is not installed";
+  Shell shell("less");
+  PtySession& terminal = shell.terminal();
+  ASSERT_TRUE(shell.pages("sh -c " + quoted(programLine() + "; :")));
+  const pid_t program = childNamed(childNamed(childNamed(getpid(), "bash"), "sh"), "webpages");
+  terminal.type("\x1a");  // Ctrl-Z
+  ASSERT_TRUE(terminal.shows("Stopped"));
+  ASSERT_TRUE(pagerStopped(program));
+  ASSERT_TRUE(shell.answers());
+  ASSERT_TRUE(shell.runs("fg"));
+  ASSERT_TRUE(terminal.shows("u10"));
+  terminal.type("q");
+  ASSERT_TRUE(terminal.shows(MENU));
+  terminal.type("w u999\n");
+  ASSERT_TRUE(terminal.shows(" is in position 999 of array."));
+  terminal.type("q\n");
+  EXPECT_TRUE(shell.jobGone());
+  EXPECT_TRUE(shell.answers());
+}
+
+// F9: whatever ends the program while less pages, SIGKILL included, ends
+// less; the shell gets its terminal back.
+TEST(JobControlTest, NoPagerOutlivesTheProgram) {
+  if (!lessIsInstalled()) GTEST_SKIP() << "less is not installed";
+  for (const int number : {SIGUSR1, SIGALRM, SIGKILL}) {
+    SCOPED_TRACE(strsignal(number));
+    Shell shell("less");
+    ASSERT_TRUE(shell.pages(programLine()));
+    const pid_t program = programOfShell();
+    ASSERT_GT(program, 0);
+    kill(program, number);
+    EXPECT_TRUE(shell.jobGone());
+    EXPECT_TRUE(shell.answers());
+  }
+}
+
+// F10: a SIGTSTP sent to the program alone while it pages stops the whole
+// job, and fg brings it back together; after kill -QUIT %1 of a stopped
+// job, fg or kill -CONT %1 ends the whole job.
+TEST(JobControlTest, TheJobStopsAndEndsTogether) {
+  if (!lessIsInstalled()) GTEST_SKIP() << "less is not installed";
+  {
+    SCOPED_TRACE("kill -TSTP to the program");
+    Shell shell("less");
+    PtySession& terminal = shell.terminal();
+    ASSERT_TRUE(shell.pages(programLine()));
+    const pid_t program = programOfShell();
+    const pid_t pager = childNamed(program, "less");
+    ASSERT_GT(pager, 0);
+    kill(program, SIGTSTP);
+    ASSERT_TRUE(terminal.shows("Stopped"));
+    EXPECT_TRUE(eventually([pager] { return stateOf(pager) == 'T'; })) << stateOf(pager);
+    ASSERT_TRUE(shell.answers());
+    ASSERT_TRUE(shell.runs("fg"));
+    ASSERT_TRUE(terminal.shows("u10"));
+    terminal.type("q");
+    ASSERT_TRUE(terminal.shows(MENU));
+    terminal.type("q\n");
+    EXPECT_TRUE(shell.jobGone());
+    EXPECT_TRUE(shell.answers());
+  }
+  for (const char* resume : {"fg", "kill -CONT %1"}) {
+    SCOPED_TRACE(std::string("kill -QUIT %1, then ") + resume);
+    Shell shell("less");
+    PtySession& terminal = shell.terminal();
+    ASSERT_TRUE(shell.pages(programLine()));
+    const pid_t program = programOfShell();
+    terminal.type("\x1a");  // Ctrl-Z
+    ASSERT_TRUE(terminal.shows("Stopped"));
+    ASSERT_TRUE(pagerStopped(program));
+    ASSERT_TRUE(shell.runs("kill -QUIT %1"));
+    ASSERT_TRUE(shell.runs(resume));
+    EXPECT_TRUE(shell.jobGone());
+    EXPECT_TRUE(shell.answers());
+  }
+}
+
+}  // namespace
+}  // namespace webpages::testing
+#endif

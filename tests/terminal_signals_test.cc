@@ -1,0 +1,319 @@
+// Ctrl-C, resizes and signals at a real terminal: once the menu has shown,
+// no key, paste or signal costs the list, and no pager outlives the
+// program. Typed as a person types, the instant each prompt shows.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "program_runner.h"
+#include "string_console.h"
+#include "terminal_harness.h"
+#if WEBPAGES_HAVE_READLINE
+#include "terminal/pager.h"
+#endif
+
+namespace webpages::testing {
+namespace {
+
+const std::string CTRL_C = "\x03";
+
+// F0: Ctrl-C while a listing typed ahead on the count line runs stops it
+// at a line end; the list stays whole.
+TEST(TerminalSignalsTest, InterruptStopsAListingTypedAheadOnTheCountLine) {
+  TempDir dir;
+  std::string pages;
+  for (int i = 0; i < 100000; ++i) pages += "https://example.com/page" + std::to_string(i) + "\n";
+  dir.write("URLs", pages);
+  PtySession terminal(dir.path(), {"--no-pager"});
+  ASSERT_TRUE(terminal.shows(COUNT));
+  terminal.type("100000 p\n");
+  ASSERT_TRUE(terminal.shows("page100\r\n"));
+  terminal.type(CTRL_C);
+  ASSERT_TRUE(terminal.shows(MENU));
+  terminal.type("w https://example.com/page99999\n");
+  ASSERT_TRUE(terminal.shows(" is in position 99999 of array."));
+  terminal.type("q\n");
+  EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
+  EXPECT_EQ(terminal.screen().find("Total:"), std::string::npos);
+}
+
+// F1, F1b: at the menu and at the URL prompt Ctrl-C drops the line and the
+// command waiting for its URL, in the terminal's own line mode too: without
+// line editing, at a terminal that can only print, and in a window of one
+// row.
+TEST(TerminalSignalsTest, InterruptNeverEndsTheMenu) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* term;
+    unsigned short rows;
+  } cases[] = {
+      {"--no-line-editing", {"--no-line-editing"}, "xterm", 30},
+      {"TERM=dumb", {}, "dumb", 30},
+      {"one row", {}, "xterm", 1},
+      {"line editing", {}, "xterm", 30},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.write("URLs", "http://a.example/\n");
+    TerminalOptions options;
+    options.term = c.term;
+    options.rows = c.rows;
+    std::vector<std::string> args = c.args;
+    args.emplace_back("--no-pager");
+    PtySession terminal(dir.path(), args, options);
+    ASSERT_TRUE(terminal.opensMenuWith("1"));
+    terminal.type("i http://half");
+    ASSERT_TRUE(terminal.shows("http://half"));
+    terminal.type(CTRL_C);
+    ASSERT_TRUE(terminal.shows(MENU));
+    terminal.type("w\n");
+    ASSERT_TRUE(terminal.shows(URL));
+    terminal.type(CTRL_C);
+    ASSERT_TRUE(terminal.shows(MENU));
+    // A command, not the URL of the w dropped.
+    terminal.type("x\n");
+    ASSERT_TRUE(terminal.shows("PLEASE CHOOSE ONE OF THE AVAILABLE COMMANDS!"));
+    ASSERT_TRUE(terminal.shows(MENU));
+    terminal.type("p\n");
+    ASSERT_TRUE(terminal.shows("http://a.example/\r\n\r\n Total:  1 pages"));
+    ASSERT_TRUE(terminal.shows(MENU));
+    terminal.type("q\n");
+    EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
+    EXPECT_EQ(terminal.screen().find("not in the list"), std::string::npos) << terminal.screen();
+    expectModesAsFound(terminal.modes());
+  }
+}
+
+#if WEBPAGES_HAVE_READLINE
+// The process named `name` whose parent is `parent`, or -1.
+pid_t childNamed(pid_t parent, const std::string& name) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat_file(entry.path() / "stat");
+    std::string text;
+    if (!std::getline(stat_file, text)) continue;
+    const std::size_t open = text.find('(');
+    const std::size_t close = text.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    if (text.substr(open + 1, close - open - 1) != name) continue;
+    std::istringstream fields(text.substr(close + 2));
+    std::string state;
+    long parent_pid = 0;
+    if (fields >> state >> parent_pid && parent_pid == parent && state != "Z") {
+      return static_cast<pid_t>(std::stol(entry.path().filename().string()));
+    }
+  }
+  return -1;
+}
+
+// Waits until the program `pid` has read every byte typed so far, so that
+// a key typed next meets the state the earlier ones put readline in even
+// where nothing shows it. Returns false after five seconds.
+bool everyKeyRead(pid_t pid) {
+  const std::string input = "/proc/" + std::to_string(pid) + "/fd/0";
+  const int fd = open(input.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  bool read_all = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!read_all && std::chrono::steady_clock::now() < deadline) {
+    int waiting = -1;
+    read_all = ioctl(fd, FIONREAD, &waiting) == 0 && waiting == 0;
+    if (!read_all) usleep(1000);
+  }
+  close(fd);
+  return read_all;
+}
+
+// F2: a resize at every step, from many rows to one and back, leaves
+// Ctrl-C, the URL prompt and the listing working.
+TEST(TerminalSignalsTest, ResizesAtEveryStep) {
+  const struct {
+    unsigned short from;
+    unsigned short to;
+  } cases[] = {{40, 1}, {1, 40}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + " rows to " + std::to_string(c.to));
+    TempDir dir;
+    writePages(dir, 3);
+    TerminalOptions options;
+    options.rows = c.from;
+    PtySession terminal(dir.path(), {"--no-pager"}, options);
+    ASSERT_TRUE(terminal.opensMenuWith("3"));
+    terminal.resize(c.to, 200);
+    terminal.type("w\n");
+    ASSERT_TRUE(terminal.shows(URL));
+    terminal.resize(c.from, 200);
+    terminal.type("u");
+    ASSERT_TRUE(terminal.shows("u"));
+    terminal.resize(c.to, 200);
+    terminal.type(CTRL_C);
+    ASSERT_TRUE(terminal.shows(MENU));
+    terminal.resize(c.from, 200);
+    terminal.type("p\n");
+    ASSERT_TRUE(terminal.shows("u2\r\n\r\n Total:  3 pages"));
+    ASSERT_TRUE(terminal.shows(MENU));
+    terminal.resize(c.to, 200);
+    terminal.type("m u1\n");
+    ASSERT_TRUE(terminal.shows("Yes, it has been seen."));
+    ASSERT_TRUE(terminal.shows(MENU));
+    terminal.type("q\n");
+    EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
+    EXPECT_EQ(terminal.screen().find(" is in position"), std::string::npos) << terminal.screen();
+  }
+}
+
+// F3: a bracketed paste that Ctrl-C cuts short runs none of its lines, and
+// the Enter after it gives one fresh prompt.
+TEST(TerminalSignalsTest, APasteCutShortRunsNoneOfItsLines) {
+  TempDir dir;
+  dir.write("URLs", "http://a.example/\n");
+  PtySession terminal(dir.path(), {});
+  ASSERT_TRUE(terminal.opensMenuWith("1"));
+  std::string first = "\x1b[200~";
+  std::string rest;
+  for (int i = 0; i < 20000; ++i) {
+    (i < 10000 ? first : rest) += "i http://p.example/" + std::to_string(i) + "\n";
+  }
+  rest += "\x1b[201~";
+  terminal.type(first + CTRL_C + rest);
+  ASSERT_TRUE(terminal.shows(MENU));
+  terminal.type("\n");
+  ASSERT_TRUE(terminal.shows(MENU));
+  terminal.type("p\n");
+  ASSERT_TRUE(terminal.shows("\r\nhttp://a.example/\r\n\r\n Total:  1 pages"));
+  ASSERT_TRUE(terminal.shows(MENU));
+  terminal.type("q\n");
+  EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
+}
+
+// F8: Ctrl-C in any state of readline drops the line and draws the menu
+// prompt again; the half-typed m is never carried out.
+TEST(TerminalSignalsTest, InterruptInAnyStateOfTheLineEditor) {
+  const struct {
+    const char* name;
+    int pages;
+    unsigned short rows;
+    std::string keys;
+    std::string shown;  // what the screen shows once readline is in the state; "" for nothing
+  } cases[] = {
+      {"a completion's question", 1000, 30, "m u\t\t", "possibilities? (y or n)"},
+      {"the list of matches paged", 90, 2, "m u\t\t", "--More--"},
+      {"after Esc", 10, 30, "m u5\x1b", ""},
+      {"after Ctrl-X", 10, 30, "m u5\x18", ""},
+      {"a numeric argument", 10, 30, "m u5\0331", "(arg: 1)"},
+      {"a search", 10, 30, "m u5\x12", "reverse-i-search"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writePages(dir, c.pages);
+    TerminalOptions options;
+    options.rows = c.rows;
+    PtySession terminal(dir.path(), {"--no-pager"}, options);
+    ASSERT_TRUE(terminal.opensMenuWith(std::to_string(c.pages)));
+    terminal.type(c.keys);
+    if (c.shown.empty()) {
+      const pid_t program = childNamed(getpid(), "webpages");
+      ASSERT_TRUE(everyKeyRead(program));
+    } else {
+      ASSERT_TRUE(terminal.shows(c.shown));
+    }
+    terminal.type(CTRL_C);
+    ASSERT_TRUE(terminal.shows(MENU));
+    terminal.type("w u5\n");
+    ASSERT_TRUE(terminal.shows(" is in position 5 of array."));
+    ASSERT_TRUE(terminal.shows(MENU));
+    terminal.type("q\n");
+    EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
+    EXPECT_EQ(terminal.screen().find("has been seen"), std::string::npos) << terminal.screen();
+  }
+}
+
+// Whether less is on PATH, which the tests of the real pager need.
+bool lessIsInstalled() {
+  const char* const path = std::getenv("PATH");
+  return onPath("less", path != nullptr ? path : "");
+}
+
+#endif
+
+#if WEBPAGES_HAVE_READLINE
+// F9: whatever signal ends the program while less shows a listing ends
+// less too, SIGKILL included; the terminal is left as it was found when
+// the program could put it back.
+TEST(TerminalSignalsTest, NoPagerOutlivesTheProgram) {
+  if (!lessIsInstalled()) GTEST_SKIP() << "less is not installed";
+  for (const int number : {SIGUSR1, SIGALRM, SIGRTMIN + 1, SIGKILL}) {
+    SCOPED_TRACE(strsignal(number));
+    TempDir dir;
+    writePages(dir, 1000);
+    TerminalOptions options;
+    options.rows = 24;
+    options.pager = "less";
+    PtySession terminal(dir.path(), {}, options);
+    ASSERT_TRUE(terminal.opensMenuWith("1000"));
+    terminal.type("p\n");
+    ASSERT_TRUE(terminal.shows("u20"));
+    ASSERT_EQ(terminal.processesNamed("less"), 1);
+    terminal.sendSignal(number);
+    EXPECT_EQ(terminal.exitStatus(), 128 + number) << terminal.screen();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (terminal.processesNamed("less") > 0 && std::chrono::steady_clock::now() < deadline) {
+      usleep(10000);
+    }
+    EXPECT_EQ(terminal.processesNamed("less"), 0);
+    if (number != SIGKILL) expectModesAsFound(terminal.modes());
+  }
+}
+
+// F12: a terminal whose open file description was left non-blocking is
+// waited on, with line editing as without: its input, readline's drawing
+// of many matches, and the pager's side.
+TEST(TerminalSignalsTest, ANonBlockingTerminalIsWaitedOn) {
+  for (const bool editing : {true, false}) {
+    SCOPED_TRACE(editing ? "line editing" : "--no-line-editing");
+    TempDir dir;
+    writePages(dir, 3000);
+    TerminalOptions options;
+    options.non_blocking = true;
+    options.rows = 24;
+    options.pager = "cat -v";
+    // The matches come in one piece, more than the terminal holds.
+    dir.write("inputrc", "set page-completions off\n");
+    options.inputrc = dir.path() + "/inputrc";
+    std::vector<std::string> args;
+    if (!editing) args.emplace_back("--no-line-editing");
+    PtySession terminal(dir.path(), args, options);
+    ASSERT_TRUE(terminal.opensMenuWith("3000"));
+    terminal.type("w u5\n");
+    ASSERT_TRUE(terminal.shows(" is in position 5 of array."));
+    ASSERT_TRUE(terminal.shows(MENU));
+    if (editing) {
+      terminal.type("m u\t\ty");
+      ASSERT_TRUE(terminal.shows("u2999"));
+      terminal.type("\x15\n");  // Ctrl-U empties the line
+      ASSERT_TRUE(terminal.shows(MENU));
+    }
+    terminal.type("p\n");
+    ASSERT_TRUE(terminal.shows("u2999\r\n\r\n Total:  3000 pages"));
+    ASSERT_TRUE(terminal.shows(MENU));
+    terminal.type("q\n");
+    EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
+  }
+}
+
+#endif
+
+}  // namespace
+}  // namespace webpages::testing
