@@ -1,8 +1,11 @@
 // Times what one Tab at the menu costs: the candidates for a prefix, built
 // as the line editor takes them, from a list seeded with a page file.
 //   completion_time PAGE_FILE PREFIX   (prints the median of 9 runs, in ms)
+// The time is the process's CPU time, which other work on the machine
+// hardly moves.
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -21,14 +24,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "completion_time: cannot read %s\n", argv[1]);
     return 1;
   }
+  const auto cpu_ms = [] {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+  };
   std::vector<double> times;
   std::size_t candidates = 0;
   for (int run = 0; run < 9; ++run) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = cpu_ms();
     const webpages::Completions completions =
         webpages::completionsOf(list, "", argv[2], webpages::Charset::UTF8);
-    const auto end = std::chrono::steady_clock::now();
-    times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    times.push_back(cpu_ms() - start);
     candidates = completions.matches.size();
   }
   std::sort(times.begin(), times.end());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace webpages {
@@ -33,6 +34,17 @@ TEST(PrefaultTest, ReserveToFillMakesRoomAndLeavesTheVectorEmpty) {
   EXPECT_GE(numbers.capacity(), 100000u);
   numbers.assign(100000, 3);
   EXPECT_EQ(numbers[99999], 3);
+}
+
+// A large page starts at a multiple of its size, and every byte of it
+// keeps what is written there.
+TEST(PrefaultTest, LargePageIsAlignedAndWholeHeld) {
+  const LargeBytes page = largePage();
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(page.get()) % LARGE_PAGE_SIZE, 0u);
+  for (std::size_t i = 0; i < LARGE_PAGE_SIZE; i += 4093) page[i] = static_cast<char>(i % 251);
+  for (std::size_t i = 0; i < LARGE_PAGE_SIZE; i += 4093) {
+    ASSERT_EQ(page[i], static_cast<char>(i % 251)) << "byte " << i;
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ enum class Trick : unsigned {
   LISTING_PREFETCH,  // a listing after a sort fetches texts a few pages ahead
   PREFAULT,          // memory about to be filled is mapped in one call
   COMMON_PREFIX,     // the radix sort goes past bytes a whole group shares
+  LARGE_PAGES,       // the arena's later blocks are asked for in large pages
 };
 
 #if WEBPAGES_TRICK_SWITCHES

@@ -10,21 +10,36 @@ PageArena::Handle PageArena::add(std::string_view url) {
   const auto length = static_cast<std::uint16_t>(url.size());
   const std::size_t size = sizeof length + url.size();
   if (size > BLOCK_SIZE - used_in_last_) {
-    assert(blocks_.size() < (std::size_t{1} << (32 - BLOCK_BITS)));
-    // Reserving first means push_back cannot throw after the allocation.
-    if (blocks_.size() == blocks_.capacity()) blocks_.reserve(2 * blocks_.size() + 16);
-    // Its pages fault in as texts come: mapping them ahead gained nothing
-    // measurable in seeding, and cost a run that keeps a few pages.
-    blocks_.push_back(rawBytes(BLOCK_SIZE));
+    addBlock();
     used_in_last_ = 0;
   }
   const auto handle = static_cast<Handle>(((blocks_.size() - 1) << BLOCK_BITS) | used_in_last_);
-  char* record = blocks_.back().get() + used_in_last_;
+  char* record = blocks_.back() + used_in_last_;
   std::memcpy(record, &length, sizeof length);
   if (!url.empty()) std::memcpy(record + sizeof length, url.data(), url.size());
   used_in_last_ += size;
   bytes_used_ += size;
   return handle;
+}
+
+void PageArena::addBlock() {
+  assert(blocks_.size() < (std::size_t{1} << (32 - BLOCK_BITS)));
+  // Reserving first means push_back cannot throw after the allocation.
+  if (blocks_.size() == blocks_.capacity()) blocks_.reserve(2 * blocks_.size() + 16);
+  if (blocks_.size() < SMALL_BLOCKS) {
+    // Its pages fault in as texts come: mapping them ahead gained nothing
+    // measurable in seeding, and cost a run that keeps a few pages.
+    if (small_.size() == small_.capacity()) small_.reserve(SMALL_BLOCKS);
+    small_.push_back(rawBytes(BLOCK_SIZE));
+    blocks_.push_back(small_.back().get());
+    return;
+  }
+  const std::size_t in_piece = (blocks_.size() - SMALL_BLOCKS) % BLOCKS_PER_PIECE;
+  if (in_piece == 0) {
+    if (pieces_.size() == pieces_.capacity()) pieces_.reserve(2 * pieces_.size() + 4);
+    pieces_.push_back(largePage());
+  }
+  blocks_.push_back(pieces_.back().get() + in_piece * BLOCK_SIZE);
 }
 
 }  // namespace webpages

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "posix/prefault.h"
 #include "posix/raw_bytes.h"
 #include "store/limits.h"
 
@@ -17,7 +18,11 @@ namespace webpages {
 // Keeps URL texts packed in 64 KiB blocks, each after a 2-byte length, and
 // names them by 32-bit handles. Nothing is freed before the whole arena
 // goes. Texts never move, so handles and the views url() returns stay valid
-// as long as the arena.
+// as long as the arena. The first SMALL_BLOCKS blocks are allocated one by
+// one, so that a short list takes little memory; later ones are cut from
+// pieces of LARGE_PAGE_SIZE, which the kernel may map in large pages, as a
+// long list fills them: that takes a page fault per 2 MiB instead of one per
+// 4 KiB, and the faults were most of what seeding cost the kernel.
 class PageArena {
  public:
   using Handle = std::uint32_t;
@@ -34,7 +39,7 @@ class PageArena {
   Handle add(std::string_view url);
 
   std::string_view url(Handle handle) const {
-    const char* record = blocks_[handle >> BLOCK_BITS].get() + (handle & (BLOCK_SIZE - 1));
+    const char* record = blocks_[handle >> BLOCK_BITS] + (handle & (BLOCK_SIZE - 1));
     std::uint16_t length = 0;
     std::memcpy(&length, record, sizeof length);
     return std::string_view(record + sizeof length, length);
@@ -45,7 +50,7 @@ class PageArena {
   // that their cache lines are on their way before a comparison needs them.
   // The second may lie past the record; a prefetch reads nothing.
   void prefetch(Handle handle, std::size_t size) const {
-    const char* const block = blocks_[handle >> BLOCK_BITS].get();
+    const char* const block = blocks_[handle >> BLOCK_BITS];
     const std::size_t start = handle & (BLOCK_SIZE - 1);
     __builtin_prefetch(block + start);
     __builtin_prefetch(block + std::min(start + sizeof(std::uint16_t) + size, BLOCK_SIZE) - 1);
@@ -62,8 +67,18 @@ class PageArena {
   // NO_HANDLE.
   static_assert(sizeof(std::uint16_t) + MAX_URL_LENGTH <= BLOCK_SIZE);
 
+  static constexpr std::size_t SMALL_BLOCKS = 16;
+  static constexpr std::size_t BLOCKS_PER_PIECE = LARGE_PAGE_SIZE / BLOCK_SIZE;
+  static_assert(LARGE_PAGE_SIZE % BLOCK_SIZE == 0);
+
+  // Makes a new block the last one. Throws std::bad_alloc, leaving the
+  // arena as it was.
+  void addBlock();
+
   // Blocks are not zeroed, as every byte used is written first.
-  std::vector<RawBytes> blocks_;
+  std::vector<char*> blocks_;              // where each block starts, in small_ or pieces_
+  std::vector<RawBytes> small_;            // the first SMALL_BLOCKS blocks
+  std::vector<LargeBytes> pieces_;         // the blocks after them, BLOCKS_PER_PIECE a piece
   std::size_t used_in_last_ = BLOCK_SIZE;  // bytes taken in the newest block
   std::size_t bytes_used_ = 0;
 };
