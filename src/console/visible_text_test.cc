@@ -4,6 +4,8 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <cwchar>
+#include <cwctype>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -247,6 +249,15 @@ TEST(VisibleTextTest, CountsRowsAsATerminalWraps) {
   EXPECT_EQ(visibleRows(" abcdefgh ", Charset::UTF8, Span::PART, 10), 1u);
 }
 
+// Whether the C library decodes the byte 0xE9 as U+00E9, a printable
+// character, in the current locale.
+bool decodesAsLatin1() {
+  std::mbstate_t state{};
+  wchar_t decoded = 0;
+  return std::mbrtowc(&decoded, "\xe9", 1, &state) == 1 && decoded == L'\xe9' &&
+         std::iswprint(static_cast<std::wint_t>(decoded)) != 0;
+}
+
 // The charset of a locale other than UTF-8 is read by the C library, a
 // character at a time.
 TEST(VisibleTextTest, DecodesByTheLocalesCharset) {
@@ -274,6 +285,13 @@ TEST(VisibleTextTest, DecodesByTheLocalesCharset) {
     unsetenv("LOCPATH");
     if (!made || !locale.loaded()) {
       skipped = std::string("the locale ") + c.locale + " is missing here";
+      continue;
+    }
+    // A statically linked C library loads no converter for a charset but
+    // its own, and decodes no byte of Latin-1: the program then shows each
+    // such byte as \ooo, which is safe, but not what these rows say.
+    if (std::string(c.locale) == testing::Latin1Locale::NAME && !decodesAsLatin1()) {
+      skipped = "the C library here cannot decode Latin-1 (a static build?)";
       continue;
     }
     std::string shown;
