@@ -238,7 +238,8 @@ CommandRun takeBufferedRun(ConsoleInput& in) {
       kinds = next->command == 'i' ? "i" : next->command == 'd' ? "d" : "mw";
     }
     run.commands[run.count] = static_cast<char>(next->command);
-    run.urls[run.count] = next->plain ? next->word : urlText(next->word.data(), next->word.size());
+    run.urls[run.count] =
+        next->no_low_bytes ? next->word : urlText(next->word.data(), next->word.size());
     in.skip(next->length);
   }
   return run;
