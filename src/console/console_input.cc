@@ -13,9 +13,11 @@ namespace webpages {
 namespace {
 
 // Returns a place p in [at, size] such that no byte of [at, p) lies below
-// 0x21, where white space lies, passing many bytes at a time. p is the
-// first such byte where SSE2 or a little-endian machine tells it, else the
-// start of the eight bytes that hold it.
+// 0x21, where white space lies, passing 16 or 8 bytes at a time. p is the
+// first byte below 0x21 where SSE2 or a little-endian machine tells it, else
+// the start of the eight bytes that hold it; when the last, shorter block
+// holds it or none does, p is the start of that block, which the caller
+// looks at byte by byte.
 std::size_t skipBytesAbove0x20(const char* bytes, std::size_t at, std::size_t size) {
 #if defined(__SSE2__)
   const __m128i highest_low = _mm_set1_epi8(0x20);
