@@ -17,9 +17,6 @@
 #include "program_runner.h"
 #include "string_console.h"
 #include "terminal_harness.h"
-#if WEBPAGES_HAVE_READLINE
-#include "terminal/pager.h"
-#endif
 
 #if WEBPAGES_HAVE_READLINE
 namespace webpages::testing {
@@ -166,11 +163,6 @@ bool pagerStopped(pid_t program) {
   pid_t pager = childNamed(program, "less");
   if (pager <= 0) pager = childNamed(childNamed(program, "sh"), "less");  // run by a shell
   return pager > 0 && eventually([pager] { return stateOf(pager) == 'T'; });
-}
-
-bool lessIsInstalled() {
-  const char* const path = std::getenv("PATH");
-  return onPath("less", path != nullptr ? path : "");
 }
 
 // F6: Ctrl-Z in less, then kill %1, kill -HUP %1 or bg: the shell lives

@@ -18,9 +18,6 @@
 #include "program_runner.h"
 #include "string_console.h"
 #include "terminal_harness.h"
-#if WEBPAGES_HAVE_READLINE
-#include "terminal/pager.h"
-#endif
 
 namespace webpages::testing {
 namespace {
@@ -238,12 +235,6 @@ TEST(TerminalSignalsTest, InterruptInAnyStateOfTheLineEditor) {
     EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
     EXPECT_EQ(terminal.screen().find("has been seen"), std::string::npos) << terminal.screen();
   }
-}
-
-// Whether less is on PATH, which the tests of the real pager need.
-bool lessIsInstalled() {
-  const char* const path = std::getenv("PATH");
-  return onPath("less", path != nullptr ? path : "");
 }
 
 #endif
