@@ -165,7 +165,7 @@ bool pagerStopped(pid_t program) {
   return pager > 0 && eventually([pager] { return stateOf(pager) == 'T'; });
 }
 
-// F6: Ctrl-Z in less, then kill %1, kill -HUP %1 or bg: the shell lives
+// Ctrl-Z in less, then kill %1, kill -HUP %1 or bg: the shell lives
 // on, and after bg, fg brings the pager back.
 TEST(JobControlTest, TheShellSurvivesEveryStep) {
   if (!lessIsInstalled()) GTEST_SKIP() << "less is not installed";
@@ -194,7 +194,7 @@ TEST(JobControlTest, TheShellSurvivesEveryStep) {
   }
 }
 
-// F7: started by sh -c, Ctrl-Z in less stops the whole job, and fg
+// Started by sh -c, Ctrl-Z in less stops the whole job, and fg
 // brings it back with the pager redrawn.
 TEST(JobControlTest, StartedByAShell) {
   if (!lessIsInstalled()) GTEST_SKIP() << "less is not installed";
@@ -217,7 +217,7 @@ TEST(JobControlTest, StartedByAShell) {
   EXPECT_TRUE(shell.answers());
 }
 
-// F9: whatever ends the program while less pages, SIGKILL included, ends
+// Whatever ends the program while less pages, SIGKILL included, ends
 // less; the shell gets its terminal back.
 TEST(JobControlTest, NoPagerOutlivesTheProgram) {
   if (!lessIsInstalled()) GTEST_SKIP() << "less is not installed";
@@ -233,7 +233,7 @@ TEST(JobControlTest, NoPagerOutlivesTheProgram) {
   }
 }
 
-// F10: a SIGTSTP sent to the program alone while it pages stops the whole
+// A SIGTSTP sent to the program alone while it pages stops the whole
 // job, and fg brings it back together; after kill -QUIT %1 of a stopped
 // job, fg or kill -CONT %1 ends the whole job.
 TEST(JobControlTest, TheJobStopsAndEndsTogether) {
