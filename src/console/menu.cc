@@ -225,7 +225,7 @@ void act(int command, std::string_view url, WebPageList& list, ConsoleInput& in,
 
 // Takes the commands that lie whole in the input buffer, with their URLs,
 // as readCommand() and readWord() would, up to MOST_IN_A_RUN, while they
-// are all i, or all m and w; their URLs are views of the buffer. The run
+// are all i, all d, or all m and w; their URLs are views of the buffer. The run
 // is empty when the next command is none of them, or may wait for input.
 CommandRun takeBufferedRun(ConsoleInput& in) {
   CommandRun run;
