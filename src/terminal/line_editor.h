@@ -52,8 +52,8 @@ class LineEditor : public InputSource {
   // whose output() and readline's drawing go to the terminal at file
   // descriptor `terminal`, whose locale has `charset`. Returns null when the
   // terminal database does not know the terminal's type (TERM): readline
-  // would draw it badly, so it is read as plain lines. REQUIRES: `list`
-  // and `signals` outlive the editor.
+  // would draw it badly, so it is read in its own line mode. REQUIRES:
+  // `list` and `signals` outlive the editor.
   static std::unique_ptr<LineEditor> open(const WebPageList& list, int terminal, Charset charset,
                                           TerminalSignals& signals);
 
