@@ -17,9 +17,6 @@
 #include "program_runner.h"
 #include "string_console.h"
 #include "terminal_harness.h"
-#if WEBPAGES_HAVE_READLINE
-#include "terminal/pager.h"
-#endif
 
 #if WEBPAGES_HAVE_READLINE
 namespace webpages::testing {
@@ -168,12 +165,7 @@ bool pagerStopped(pid_t program) {
   return pager > 0 && eventually([pager] { return stateOf(pager) == 'T'; });
 }
 
-bool lessIsInstalled() {
-  const char* const path = std::getenv("PATH");
-  return onPath("less", path != nullptr ? path : "");
-}
-
-// F6: Ctrl-Z in less, then kill %1, kill -HUP %1 or bg: the shell lives
+// Ctrl-Z in less, then kill %1, kill -HUP %1 or bg: the shell lives
 // on, and after bg, fg brings the pager back.
 TEST(JobControlTest, TheShellSurvivesEveryStep) {
   if (!lessIsInstalled()) GTEST_SKIP() << "less is not installed";
@@ -202,7 +194,7 @@ TEST(JobControlTest, TheShellSurvivesEveryStep) {
   }
 }
 
-// F7: started by sh -c, Ctrl-Z in less stops the whole job, and fg
+// Started by sh -c, Ctrl-Z in less stops the whole job, and fg
 // brings it back with the pager redrawn.
 TEST(JobControlTest, StartedByAShell) {
   if (!lessIsInstalled()) GTEST_SKIP() << "less is not installed";
@@ -225,7 +217,7 @@ TEST(JobControlTest, StartedByAShell) {
   EXPECT_TRUE(shell.answers());
 }
 
-// F9: whatever ends the program while less pages, SIGKILL included, ends
+// Whatever ends the program while less pages, SIGKILL included, ends
 // less; the shell gets its terminal back.
 TEST(JobControlTest, NoPagerOutlivesTheProgram) {
   if (!lessIsInstalled()) GTEST_SKIP() << "less is not installed";
@@ -241,7 +233,7 @@ TEST(JobControlTest, NoPagerOutlivesTheProgram) {
   }
 }
 
-// F10: a SIGTSTP sent to the program alone while it pages stops the whole
+// A SIGTSTP sent to the program alone while it pages stops the whole
 // job, and fg brings it back together; after kill -QUIT %1 of a stopped
 // job, fg or kill -CONT %1 ends the whole job.
 TEST(JobControlTest, TheJobStopsAndEndsTogether) {

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -29,6 +30,9 @@
 #include "posix/signal_disposition.h"
 #include "program_runner.h"
 #include "string_console.h"
+#if WEBPAGES_HAVE_READLINE
+#include "terminal/pager.h"
+#endif
 
 #ifndef WEBPAGES_BINARY
 #error "WEBPAGES_BINARY must be defined by the build"
@@ -429,6 +433,14 @@ inline void expectModesAsFound(const termios& modes) {
   EXPECT_EQ(modes.c_oflag, found.c_oflag);
   EXPECT_EQ(modes.c_lflag, found.c_lflag);
 }
+
+#if WEBPAGES_HAVE_READLINE
+// Whether less is on PATH, which the tests of the real pager need.
+inline bool lessIsInstalled() {
+  const char* const path = std::getenv("PATH");
+  return onPath("less", path != nullptr ? path : "");
+}
+#endif
 
 }  // namespace webpages::testing
 

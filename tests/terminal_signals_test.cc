@@ -18,16 +18,13 @@
 #include "program_runner.h"
 #include "string_console.h"
 #include "terminal_harness.h"
-#if WEBPAGES_HAVE_READLINE
-#include "terminal/pager.h"
-#endif
 
 namespace webpages::testing {
 namespace {
 
 const std::string CTRL_C = "\x03";
 
-// F0: Ctrl-C while a listing typed ahead on the count line runs stops it
+// Ctrl-C while a listing typed ahead on the count line runs stops it
 // at a line end; the list stays whole.
 TEST(TerminalSignalsTest, InterruptStopsAListingTypedAheadOnTheCountLine) {
   TempDir dir;
@@ -47,7 +44,7 @@ TEST(TerminalSignalsTest, InterruptStopsAListingTypedAheadOnTheCountLine) {
   EXPECT_EQ(terminal.screen().find("Total:"), std::string::npos);
 }
 
-// F1, F1b: at the menu and at the URL prompt Ctrl-C drops the line and the
+// At the menu and at the URL prompt Ctrl-C drops the line and the
 // command waiting for its URL, in the terminal's own line mode too: without
 // line editing, at a terminal that can only print, and in a window of one
 // row.
@@ -135,7 +132,7 @@ bool everyKeyRead(pid_t pid) {
   return read_all;
 }
 
-// F2: a resize at every step, from many rows to one and back, leaves
+// A resize at every step, from many rows to one and back, leaves
 // Ctrl-C, the URL prompt and the listing working.
 TEST(TerminalSignalsTest, ResizesAtEveryStep) {
   const struct {
@@ -173,7 +170,7 @@ TEST(TerminalSignalsTest, ResizesAtEveryStep) {
   }
 }
 
-// F3: a bracketed paste that Ctrl-C cuts short runs none of its lines, and
+// A bracketed paste that Ctrl-C cuts short runs none of its lines, and
 // the Enter after it gives one fresh prompt.
 TEST(TerminalSignalsTest, APasteCutShortRunsNoneOfItsLines) {
   TempDir dir;
@@ -197,7 +194,7 @@ TEST(TerminalSignalsTest, APasteCutShortRunsNoneOfItsLines) {
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
 }
 
-// F8: Ctrl-C in any state of readline drops the line and draws the menu
+// Ctrl-C in any state of readline drops the line and draws the menu
 // prompt again; the half-typed m is never carried out.
 TEST(TerminalSignalsTest, InterruptInAnyStateOfTheLineEditor) {
   const struct {
@@ -240,16 +237,10 @@ TEST(TerminalSignalsTest, InterruptInAnyStateOfTheLineEditor) {
   }
 }
 
-// Whether less is on PATH, which the tests of the real pager need.
-bool lessIsInstalled() {
-  const char* const path = std::getenv("PATH");
-  return onPath("less", path != nullptr ? path : "");
-}
-
 #endif
 
 #if WEBPAGES_HAVE_READLINE
-// F9: whatever signal ends the program while less shows a listing ends
+// Whatever signal ends the program while less shows a listing ends
 // less too, SIGKILL included; the terminal is left as it was found when
 // the program could put it back.
 TEST(TerminalSignalsTest, NoPagerOutlivesTheProgram) {
@@ -277,7 +268,7 @@ TEST(TerminalSignalsTest, NoPagerOutlivesTheProgram) {
   }
 }
 
-// F12: a terminal whose open file description was left non-blocking is
+// A terminal whose open file description was left non-blocking is
 // waited on, with line editing as without: its input, readline's drawing
 // of many matches, and the pager's side.
 TEST(TerminalSignalsTest, ANonBlockingTerminalIsWaitedOn) {

@@ -24,9 +24,6 @@
 #include "program_runner.h"
 #include "string_console.h"
 #include "terminal_harness.h"
-#if WEBPAGES_HAVE_READLINE
-#include "terminal/pager.h"
-#endif
 
 namespace webpages::testing {
 namespace {
@@ -555,12 +552,6 @@ TEST(TerminalTest, SuspendAndResumeRedrawTheLine) {
 #endif
 
 #if WEBPAGES_HAVE_READLINE
-// Whether less is on PATH, which the tests of the real pager need.
-bool lessIsInstalled() {
-  const char* const path = std::getenv("PATH");
-  return onPath("less", path != nullptr ? path : "");
-}
-
 // A terminal of 24 rows whose pager is `pager`.
 TerminalOptions pagedIn(const std::string& pager) {
   TerminalOptions options;

@@ -13,10 +13,12 @@ namespace webpages {
 namespace {
 
 // Returns a place p in [at, size] such that no byte of [at, p) lies below
-// 0x21, where white space lies, passing many bytes at a time. p is the
-// first such byte where SSE2 or a little-endian machine tells it, else the
-// start of the eight bytes that hold it.
-std::size_t skipHighBytes(const char* bytes, std::size_t at, std::size_t size) {
+// 0x21, where white space lies, passing 16 or 8 bytes at a time. p is the
+// first byte below 0x21 where SSE2 or a little-endian machine tells it, else
+// the start of the eight bytes that hold it; when the last, shorter block
+// holds it or none does, p is the start of that block, which the caller
+// looks at byte by byte.
+std::size_t skipBytesAbove0x20(const char* bytes, std::size_t at, std::size_t size) {
 #if defined(__SSE2__)
   const __m128i highest_low = _mm_set1_epi8(0x20);
   for (; at + 16 <= size; at += 16) {
@@ -50,7 +52,7 @@ std::size_t wordEndByBytes(const char* bytes, std::size_t at, std::size_t size) 
 
 // Returns the first of bytes[at, size) that is white space, or size.
 std::size_t wordEnd(const char* bytes, std::size_t at, std::size_t size) {
-  return wordEndByBytes(bytes, skipHighBytes(bytes, at, size), size);
+  return wordEndByBytes(bytes, skipBytesAbove0x20(bytes, at, size), size);
 }
 
 // Returns the first of bytes[at, size) that is not white space, or size.
@@ -120,11 +122,11 @@ std::optional<ConsoleInput::BufferedCommand> ConsoleInput::peekBufferedCommand(
   const std::size_t word = spaceEnd(bytes, command + 1, size_);
   // A word that reaches `limit` is too long or may go on past the buffer.
   const std::size_t limit = word + std::min(size_ - word, longest_word + 1);
-  const std::size_t high = skipHighBytes(bytes, word, limit);
-  const std::size_t end = wordEndByBytes(bytes, high, limit);
+  const std::size_t above_end = skipBytesAbove0x20(bytes, word, limit);
+  const std::size_t end = wordEndByBytes(bytes, above_end, limit);
   if (end == limit) return std::nullopt;
   return BufferedCommand{static_cast<unsigned char>(bytes[command]),
-                         std::string_view(bytes + word, end - word), end - next_, high == end};
+                         std::string_view(bytes + word, end - word), end - next_, above_end == end};
 }
 
 bool ConsoleInput::skipLine() {

@@ -78,9 +78,9 @@ class ConsoleInput {
     int command;            // as readCommand() returns it
     std::string_view word;  // the whole word; valid until the buffer is next filled
     std::size_t length;     // the bytes up to the word's end, for skip()
-    // True only when no byte of the word lies below 0x21, so that it holds
-    // no NUL; may be false for a word that holds none.
-    bool plain;
+    // True only when no byte of the word lies below 0x21 (a low byte), so
+    // that it holds no NUL; may be false for a word that holds none.
+    bool no_low_bytes;
   };
 
   // Returns the command and word that readCommand() and then readWord()

@@ -102,7 +102,7 @@ TEST(ConsoleInputTest, PeekBufferedCommandSeesWhatTheReadsWouldTake) {
   }
 }
 
-TEST(ConsoleInputTest, PeekBufferedCommandTellsAPlainWordOnlyWithoutLowBytes) {
+TEST(ConsoleInputTest, PeekBufferedCommandTellsNoLowBytesOnlyWithoutThem) {
   // Low bytes before, at and after the places where a scan of many bytes
   // at a time starts its next step.
   const std::string letters(40, 'u');
@@ -116,7 +116,7 @@ TEST(ConsoleInputTest, PeekBufferedCommandTellsAPlainWordOnlyWithoutLowBytes) {
       ASSERT_TRUE(next.has_value()) << at;
       EXPECT_EQ(next->word, word) << at;
       const bool has_low = low != '\x7f';
-      EXPECT_FALSE(has_low && next->plain) << "byte " << int{low} << " at " << at;
+      EXPECT_FALSE(has_low && next->no_low_bytes) << "byte " << int{low} << " at " << at;
     }
   }
 }

@@ -225,7 +225,7 @@ void act(int command, std::string_view url, WebPageList& list, ConsoleInput& in,
 
 // Takes the commands that lie whole in the input buffer, with their URLs,
 // as readCommand() and readWord() would, up to MOST_IN_A_RUN, while they
-// are all i, or all m and w; their URLs are views of the buffer. The run
+// are all i, all d, or all m and w; their URLs are views of the buffer. The run
 // is empty when the next command is none of them, or may wait for input.
 CommandRun takeBufferedRun(ConsoleInput& in) {
   CommandRun run;
@@ -238,7 +238,8 @@ CommandRun takeBufferedRun(ConsoleInput& in) {
       kinds = next->command == 'i' ? "i" : next->command == 'd' ? "d" : "mw";
     }
     run.commands[run.count] = static_cast<char>(next->command);
-    run.urls[run.count] = next->plain ? next->word : urlText(next->word.data(), next->word.size());
+    run.urls[run.count] =
+        next->no_low_bytes ? next->word : urlText(next->word.data(), next->word.size());
     in.skip(next->length);
   }
   return run;

@@ -47,8 +47,8 @@ struct TerminalDisplay {
 // carried out. A URL word longer than MAX_URL_LENGTH is dropped whole, with
 // a message, and a NUL byte ends a URL's text. With `terminal` set, the
 // listing of p is shown for a terminal; without it every byte stored is
-// written as it is. A read that the person cut short (Ctrl-C, at a line
-// editor) drops the line and the command waiting for its URL, and the menu
+// written as it is. A read that the person cut short (Ctrl-C, at a
+// terminal) drops the line and the command waiting for its URL, and the menu
 // prompt comes again; on an empty command line the menu says how to leave.
 void runMenu(ConsoleInput& in, ConsoleOutput& out, WebPageList& list,
              const std::optional<TerminalDisplay>& terminal = std::nullopt);

@@ -120,7 +120,7 @@ Piece pieceAt(std::string_view text, std::size_t at, Charset charset, Span span)
 // Whether every byte of `text` is printable ASCII, with no blank at either
 // end: most URLs are, and then each byte shows as it is. A loop the
 // compiler can run many bytes at a time, for Tab over 100,000 URLs.
-bool plainAscii(std::string_view text, Span span) {
+bool printableAscii(std::string_view text, Span span) {
   unsigned char outside = 0;
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
@@ -174,7 +174,7 @@ std::size_t columnsOf(std::string_view text, Charset charset) {
 }
 
 bool needsEscape(std::string_view text, Charset charset, Span span) {
-  if (plainAscii(text, span)) return text.find('\\') != std::string_view::npos;
+  if (printableAscii(text, span)) return text.find('\\') != std::string_view::npos;
   for (std::size_t at = 0; at < text.size();) {
     const Piece piece = pieceAt(text, at, charset, span);
     if (piece.escaped || text[at] == '\\') return true;
@@ -184,7 +184,7 @@ bool needsEscape(std::string_view text, Charset charset, Span span) {
 }
 
 bool showsAsIs(std::string_view text, Charset charset, Span span) {
-  if (plainAscii(text, span)) return true;
+  if (printableAscii(text, span)) return true;
   for (std::size_t at = 0; at < text.size();) {
     const Piece piece = pieceAt(text, at, charset, span);
     if (piece.escaped) return false;
@@ -223,7 +223,7 @@ std::size_t visibleRows(std::string_view text, Charset charset, Span span, std::
       column += each;
     }
   };
-  if (plainAscii(text, span)) {
+  if (printableAscii(text, span)) {
     const std::size_t backslashes =
         static_cast<std::size_t>(std::count(text.begin(), text.end(), '\\'));
     const std::size_t columns = text.size() + backslashes;

@@ -126,6 +126,7 @@ void WebPageList::removeHashed(std::string_view url, UrlIndex::Hash hash) {
 }
 
 bool WebPageList::startCounting() {
+  assert(dead_ == 0);
   try {
     if (live_.size() != slots_.capacity()) live_.resize(slots_.capacity());
   } catch (const std::bad_alloc&) {

@@ -40,9 +40,9 @@ namespace webpages {
 // its end mark, or until input pauses when the terminal's flush took the
 // mark. A Ctrl-C that came after a line was read drops what is left of it.
 //
-// While the window has fewer than two rows, which readline cannot draw in,
-// lines are read in the terminal's own line mode instead; the size is
-// checked at every line.
+// While the window has one row, which readline cannot draw in, lines are
+// read in the terminal's own line mode instead; the size is checked at
+// every line. A window that tells no size, or 0 rows, is left to readline.
 //
 // Only one LineEditor may exist at a time: readline's callbacks reach it
 // through a pointer of this file's own, as readline passes them no object.
@@ -52,8 +52,8 @@ class LineEditor : public InputSource {
   // whose output() and readline's drawing go to the terminal at file
   // descriptor `terminal`, whose locale has `charset`. Returns null when the
   // terminal database does not know the terminal's type (TERM): readline
-  // would draw it badly, so it is read as plain lines. REQUIRES: `list`
-  // and `signals` outlive the editor.
+  // would draw it badly, so it is read in its own line mode. REQUIRES:
+  // `list` and `signals` outlive the editor.
   static std::unique_ptr<LineEditor> open(const WebPageList& list, int terminal, Charset charset,
                                           TerminalSignals& signals);
 

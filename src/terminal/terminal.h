@@ -19,15 +19,16 @@ namespace webpages {
 
 // Standard input and output as the command line and the terminal allow.
 // Where both are a terminal that can do more than print (TERM is set, not
-// "dumb", and known to the terminal database), lines are edited unless
-// the command line says --no-line-editing, and then long listings go
-// through the user's pager unless it says --no-pager. Where standard
-// output is a terminal, URLs are shown in their visible form. Where both
-// are a terminal, Ctrl-C follows the rule of interruptEndsProgram(), with
-// line editing or without (a build without it included), and lines not
-// edited are read in the terminal's own line mode (LineModeInput); through
-// a pipe, or with output to a file, SIGINT keeps its default action and
-// both streams are the plain file descriptors.
+// "dumb", and known to the terminal database), a build with line editing
+// edits lines unless the command line says --no-line-editing, and then
+// long listings go through the user's pager unless it says --no-pager.
+// Where standard output is a terminal, URLs are shown in their visible
+// form, in every build. Where both are a terminal, Ctrl-C follows the rule
+// of interruptEndsProgram(), with line editing or without (a build without
+// it included), and lines not edited are read in the terminal's own line
+// mode (LineModeInput); through a pipe, or with output to a file, SIGINT
+// keeps its default action and both streams are read and written straight
+// through (FdInput, FdOutput).
 class Terminal {
  public:
   // `list` feeds Tab completion and must outlive this; `charset` is the

@@ -30,7 +30,8 @@ namespace webpages {
 // (SIGHUP, SIGQUIT, SIGTERM, SIGUSR1, SIGALRM, the real-time signals, a
 // crash, ...) first puts the terminal back as said, then ends the program
 // by that same signal, so that the shell reports the true cause. A signal
-// that was ignored when this was made stays ignored, as under nohup. A
+// that was ignored when this was made stays ignored, as under nohup, but
+// for a fault's (SIGSEGV, SIGABRT, ...), which comes all the same. A
 // SIGCONT is noted for resumed() and a SIGWINCH for resized(). SIGINT
 // follows the Ctrl-C rule of interruptEndsProgram().
 //
