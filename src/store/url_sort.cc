@@ -72,13 +72,22 @@ void insertionSort(SortItem* items, std::size_t count, std::size_t depth) {
   }
 }
 
+// A pass that splits off fewer than one item in this many splits little;
+// after this many such passes in a row, a group is finished by comparing
+// texts. URLs that are prefixes of one another, a byte longer each, would
+// otherwise cost a pass over the whole group for each byte of the longest.
+constexpr std::size_t LITTLE_SPLIT = 32;
+constexpr std::uint8_t PASSES_BEFORE_COMPARING = 8;
+
 // A group still to sort: `count` items from `first`, equal in their first
-// `depth` bytes, which lie in the spare room when `in_spare`.
+// `depth` bytes, which lie in the spare room when `in_spare`; `stalls`
+// passes in a row that split it little made it.
 struct Group {
   std::size_t first;
   std::size_t count;
   std::size_t depth;
   bool in_spare;
+  std::uint8_t stalls;
 };
 
 }  // namespace
@@ -93,7 +102,7 @@ void sortUrls(SortItem* items, SortItem* spare, std::uint8_t* repeats, std::size
   std::vector<std::uint16_t> buckets;
   reserveToFill(buckets, count);
   buckets.resize(count);
-  std::vector<Group> work{{0, count, shared, false}};
+  std::vector<Group> work{{0, count, shared, false, 0}};
   // Each pass moves a group between the two rooms; a group that is done
   // goes back to `items` if it is not there.
   const auto settle = [&](std::size_t first, std::size_t size, bool in_spare) {
@@ -103,8 +112,15 @@ void sortUrls(SortItem* items, SortItem* spare, std::uint8_t* repeats, std::size
     Group group = work.back();
     work.pop_back();
     SortItem* const from = (group.in_spare ? spare : items) + group.first;
-    if (group.count <= SMALL_GROUP) {
-      insertionSort(from, group.count, group.depth);
+    if (group.count <= SMALL_GROUP || group.stalls >= PASSES_BEFORE_COMPARING) {
+      if (group.count <= SMALL_GROUP) {
+        insertionSort(from, group.count, group.depth);
+      } else {
+        const std::size_t depth = group.depth;
+        std::stable_sort(from, from + group.count, [depth](const SortItem& a, const SortItem& b) {
+          return before(a, b, depth);
+        });
+      }
       // The texts were just read, so telling equal neighbours costs little
       // now.
       if (group.count > 0) repeats[group.first] = 0;
@@ -152,6 +168,11 @@ void sortUrls(SortItem* items, SortItem* spare, std::uint8_t* repeats, std::size
     for (std::size_t i = 0; i < group.count; ++i) to[next[bucket[i]]++] = from[i];
     // Texts that ended are equal and in order, and so is a bucket of one;
     // every other bucket goes on.
+    std::size_t largest = 0;
+    for (std::size_t b = std::max<std::size_t>(lowest, 1); b <= highest; ++b) {
+      largest = std::max(largest, sizes[b]);
+    }
+    const bool little = (group.count - largest) * LITTLE_SPLIT < group.count;
     std::size_t at = group.first;
     for (std::size_t b = lowest; b <= highest; ++b) {
       const std::size_t size = sizes[b];
@@ -161,7 +182,9 @@ void sortUrls(SortItem* items, SortItem* spare, std::uint8_t* repeats, std::size
         repeats[at] = 0;
         settle(at, size, to_spare);
       } else if (size > 1) {
-        work.push_back(Group{at, size, group.depth + 1, to_spare});
+        const std::uint8_t stalls =
+            little && size == largest ? static_cast<std::uint8_t>(group.stalls + 1) : 0;
+        work.push_back(Group{at, size, group.depth + 1, to_spare, stalls});
       } else if (size == 1) {
         repeats[at] = 0;
         settle(at, 1, to_spare);

@@ -27,9 +27,13 @@ struct SortItem {
 // A most-significant-digit radix sort: each byte of a text is read about
 // once for every pass that its group of texts still shares, so the cost
 // grows with the bytes that tell the texts apart, not with n log n
-// comparisons of long shared prefixes. Uses no recursion, so any text
-// length runs on a small stack. Throws std::bad_alloc when its own work
-// list finds no memory; the items are then in some order, all there.
+// comparisons of long shared prefixes. A group that passes split little
+// (texts that are prefixes of one another, each a byte longer) is finished
+// by std::stable_sort, so that such texts cost about what comparing them
+// would, not a pass for each byte of the longest. Uses no recursion, so
+// any text length runs on a small stack. Throws std::bad_alloc when its
+// own work list finds no memory; the items are then in some order, all
+// there.
 void sortUrls(SortItem* items, SortItem* spare, std::uint8_t* repeats, std::size_t count,
               std::size_t shared = 0);
 

@@ -57,6 +57,10 @@ TEST(UrlSortTest, SortsAsAStableSortDoes) {
        }},
       {"prefixes of one another", 2000,
        [&](std::size_t i) { return std::string(1 + i % 50, 'a'); }},
+      {"a staircase of prefixes, copies among them, each passing the last", 6000,
+       [&](std::size_t i) {
+         return std::string(i % 300, 'a') + (i % 7 == 0 ? "" : text(1, 'a', 'c'));
+       }},
       {"empty texts among others", 1000,
        [&](std::size_t i) { return i % 3 == 0 ? std::string() : text(5, 'x', 'z'); }},
       {"999 bytes, differing at the end", 500,
