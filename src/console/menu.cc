@@ -114,7 +114,7 @@ enum class Paged {
 // stops it at a line end, as one written directly.
 Paged pageListing(const WebPageList& list, ConsoleOutput& out, TerminalSeam& seam, Charset charset,
                   Window window) {
-  assert(window.columns > 0);
+  assert(window.columns > 0 && window.rows > 0);
   // The line end after the command, the listing's start, the blank line
   // and the total after the pages, and the prompt with its blank line.
   std::size_t taken =

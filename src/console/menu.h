@@ -23,9 +23,9 @@ struct Window {
 // What a terminal does for the menu besides taking its output: the console
 // declares it and the terminal room implements it. The seam is virtual
 // because the console cannot name the room above it; the menu calls it
-// once per command, once per URL of a listing written directly (a
-// terminal's write costs far more), and at most three times more for a
-// listing that may go through a pager.
+// before each command it reads, before each URL of a listing it writes to
+// the terminal (whose write costs far more), and at most three times more
+// for a listing that may go through a pager.
 class TerminalSeam {
  public:
   // Returns true once for each time the person asked (Ctrl-C) to stop what
@@ -40,8 +40,9 @@ class TerminalSeam {
   virtual std::optional<Window> pagerWindow() = 0;
 
   // Starts the pager on the terminal and returns the sink that feeds its
-  // input, or nullptr when it could not start. The output so far must
-  // have been flushed. REQUIRES: no pager started here runs.
+  // input, or nullptr when it could not start. The menu flushes its output
+  // first, as the pager draws on the same terminal.
+  // REQUIRES: no pager started here runs.
   virtual OutputSink* startPager() = 0;
 
   // Ends the input of the pager that startPager() started and waits until
@@ -59,8 +60,8 @@ class TerminalSeam {
 struct TerminalDisplay {
   // Each URL is shown as appendVisible() shows it, for this character set.
   Charset charset;
-  // When set, stops listings and dropped commands on Ctrl-C, and pages
-  // long listings; must outlive the menu.
+  // When set, a Ctrl-C stops a listing and drops the commands read ahead,
+  // and a long listing may go through a pager; it must outlive the menu.
   TerminalSeam* seam = nullptr;
 };
 
