@@ -282,49 +282,6 @@ TEST(MenuTest, AnInterruptDropsTheLineAndGoesOn) {
                                    Awaiting::COMMAND, Awaiting::COMMAND, Awaiting::COMMAND}));
 }
 
-// A terminal for the menu: a Ctrl-C when it is asked for the n-th time, a
-// window of a given size, and a pager that keeps what it was given, and
-// may not start, or fail.
-class FakeSeam final : public TerminalSeam {
- public:
-  int interrupt_at = 0;  // the question to which interrupted() says yes
-  std::optional<Window> window;
-  bool starts = true;  // the pager starts
-  bool shows = true;   // the pager shows what it got
-  int asked = 0;
-  int started = 0;
-  // What the pager read: the first `takes` bytes; its writes fail after.
-  class Pipe final : public OutputSink {
-   public:
-    std::size_t takes = SIZE_MAX;
-    std::string text;
-
-   protected:
-    std::streamsize xsputn(const char* bytes, std::streamsize size) override {
-      const std::size_t taken = std::min(static_cast<std::size_t>(size), takes - text.size());
-      text.append(bytes, taken);
-      return static_cast<std::streamsize>(taken);
-    }
-  } paged;
-
-  bool interrupted() override { return ++asked == interrupt_at; }
-  std::optional<Window> pagerWindow() override { return window; }
-  OutputSink* startPager() override {
-    EXPECT_FALSE(running_);
-    ++started;
-    running_ = starts;
-    return starts ? &paged : nullptr;
-  }
-  bool endPager() override {
-    EXPECT_TRUE(running_);
-    running_ = false;
-    return shows;
-  }
-
- private:
-  bool running_ = false;
-};
-
 // Ctrl-C stops a listing written to the terminal at a line end, with no
 // total; the rest of the line typed with the p goes too. So it does while
 // the listing is still short enough for the window, with a pager.
@@ -335,7 +292,7 @@ TEST(MenuTest, AnInterruptStopsAListing) {
     for (const char* url : {"u0", "u1", "u2", "u3"}) list.insert(url);
     // Asked before the command, then before each page: the Ctrl-C comes
     // before u2.
-    FakeSeam seam;
+    TestSeam seam;
     seam.interrupt_at = 4;
     seam.window = window;
     TypedLines lines({"p m u0", "p", "q"});
@@ -389,7 +346,7 @@ TEST(MenuTest, PagesAListingTallerThanTheWindow) {
   for (const auto& c : cases) {
     WebPageList list;
     for (const std::string& url : c.urls) list.insert(url);
-    FakeSeam seam;
+    TestSeam seam;
     seam.window = Window{c.columns, c.rows};
     TypedLines lines({"p", "q"});
     const std::string written = runMenuOnLines(lines, list, TerminalDisplay{Charset::OTHER, &seam});
@@ -424,7 +381,7 @@ TEST(MenuTest, CountsTheRowsOfWideCharacters) {
   for (const auto& [rows, taller] : {std::pair{41, false}, std::pair{40, true}}) {
     WebPageList list;
     list.insert(wide);
-    FakeSeam seam;
+    TestSeam seam;
     seam.window = Window{3, static_cast<std::size_t>(rows)};
     TypedLines lines({"p", "q"});
     const std::string written = runMenuOnLines(lines, list, TerminalDisplay{Charset::UTF8, &seam});
@@ -458,7 +415,7 @@ TEST(MenuTest, AListingThePagerDidNotShowIsWritten) {
   for (const auto& c : cases) {
     WebPageList list;
     for (const std::string& url : urls) list.insert(url);
-    FakeSeam seam;
+    TestSeam seam;
     seam.window = Window{80, 24};
     seam.starts = c.starts;
     seam.shows = c.shows;
