@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "console/menu.h"
 #include "console/session.h"
 #include "reference_session.h"
 #include "store/page_file.h"
@@ -212,6 +213,63 @@ TEST(AllocFailureTest, RefusedInsertsSayWhy) {
   const ReferenceFaults faults = faultsShown(script, outcome.out);
   EXPECT_EQ(faults.failing_inserts.size(), 1500u);
   EXPECT_EQ(faults.seed_limit, 0);
+}
+
+}  // namespace
+}  // namespace webpages::testing
+
+namespace webpages::testing {
+namespace {
+
+// A listing at a terminal whose allocations fail, each in turn, once or
+// from then on, is never lost: it is shown whole by the pager, or written
+// whole to the terminal. The URLs of the run failing once hold a
+// backslash, so that their visible forms need memory too.
+TEST(AllocFailureTest, AListingAtATerminalIsNeverLost) {
+  for (const bool from_then_on : {false, true}) {
+    constexpr int PAGES = 60;
+    const auto url = [from_then_on](int i) {
+      return "http://www.example.com/" + std::to_string(i) + (from_then_on ? "" : "\\");
+    };
+    // What p writes at a terminal, a backslash shown as two.
+    std::string all = "\n\n";
+    for (int i = 0; i < PAGES; ++i) {
+      all += "http://www.example.com/";
+      all += std::to_string(i);
+      all += from_then_on ? "\n" : "\\\\\n";
+    }
+    all += totalLine(PAGES);
+    for (long fail_at = 1;; ++fail_at) {
+      SCOPED_TRACE(::testing::Message() << "allocation " << fail_at
+                                        << (from_then_on ? " and later" : " alone") << " fails");
+      WebPageList list;
+      for (int i = 0; i < PAGES; ++i) list.insert(url(i));
+      ChunkedStringBuf input("p\nq\n", ChunkedStringBuf::WHOLE);
+      StringSink written(1 << 16);
+      TestSeam seam;
+      seam.window = Window{80, 40};
+      seam.paged.text.reserve(1 << 16);
+      {
+        ConsoleOutput out(written);
+        ConsoleInput in(input, out);
+        plan = FaultPlan{true, fail_at, from_then_on, 0, 0};
+        runMenu(in, out, list, TerminalDisplay{Charset::UTF8, &seam});
+        plan.armed = false;
+        out.flush();
+      }
+      ASSERT_EQ(plan.live, 0);
+      const bool paged = seam.paged.text == all;
+      std::string expected = pass(false);
+      if (!paged) expected += all;
+      expected += pass(false);
+      ASSERT_EQ(written.text, expected);
+      if (plan.calls < fail_at) {
+        EXPECT_TRUE(paged);  // nothing failed
+        EXPECT_GT(fail_at, 2);
+        break;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 #define WEBPAGES_TESTS_STRING_CONSOLE_H_
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -15,6 +18,7 @@
 #include "console/console_input.h"
 #include "console/console_output.h"
 #include "console/input_source.h"
+#include "console/menu.h"
 #include "console/output_sink.h"
 #include "store/web_page_list.h"
 #include "store_helpers.h"
@@ -55,6 +59,50 @@ std::string listing(const std::vector<std::string>& urls);
 // A menu pass: the prompt, then for commands that take a URL the URL prompt,
 // then the line end.
 std::string pass(bool takes_url);
+
+// A terminal for the menu: a Ctrl-C when it is asked for the n-th time, a
+// window of a given size, and a pager that keeps what it was given, and
+// may not start, or fail. It allocates nothing once its pipe's text has
+// room reserved.
+class TestSeam final : public TerminalSeam {
+ public:
+  int interrupt_at = 0;  // the question to which interrupted() says yes
+  std::optional<Window> window;
+  bool starts = true;  // the pager starts
+  bool shows = true;   // the pager shows what it got
+  int asked = 0;
+  int started = 0;
+  // What the pager read: the first `takes` bytes; its writes fail after.
+  class Pipe final : public OutputSink {
+   public:
+    std::size_t takes = SIZE_MAX;
+    std::string text;
+
+   protected:
+    std::streamsize xsputn(const char* bytes, std::streamsize size) override {
+      const std::size_t taken = std::min(static_cast<std::size_t>(size), takes - text.size());
+      text.append(bytes, taken);
+      return static_cast<std::streamsize>(taken);
+    }
+  } paged;
+
+  bool interrupted() override { return ++asked == interrupt_at; }
+  std::optional<Window> pagerWindow() override { return window; }
+  OutputSink* startPager() override {
+    if (running_) std::abort();  // a second pager while one runs
+    ++started;
+    running_ = starts;
+    return starts ? &paged : nullptr;
+  }
+  bool endPager() override {
+    if (!running_) std::abort();  // no pager to end
+    running_ = false;
+    return shows;
+  }
+
+ private:
+  bool running_ = false;
+};
 
 // Gives `text` `chunk` bytes at a time, as a pipe gives what has been
 // written into it so far: a reader that has taken a chunk has to wait for

@@ -1,11 +1,14 @@
 #include "console/menu.h"
 
 #include <array>
-#include <functional>
+#include <cassert>
 #include <initializer_list>
+#include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "posix/discard.h"
 #include "posix/speed_trick.h"
 #include "store/limits.h"
 #include "store/web_page.h"
@@ -52,72 +55,165 @@ constexpr std::string_view TOTAL_BEFORE = "\n Total:  ";
 constexpr std::string_view TOTAL_AFTER = " pages \n";
 constexpr std::string_view HOW_TO_LEAVE = "\n To leave, type q or press Ctrl-D.\n";
 
+// The text that shows `url` at a terminal of `charset`: `url` itself, or
+// its visible form, made in `shown`.
+std::string_view shownUrl(std::string_view url, Charset charset, std::string& shown) {
+  if (!needsEscape(url, charset)) return url;
+  shown.clear();
+  appendVisible(shown, url, charset);
+  return shown;
+}
+
+void writeTotal(const WebPageList& list, ConsoleOutput& out) {
+  out.write(TOTAL_BEFORE);
+  out.writeNumber(list.count());
+  out.write(TOTAL_AFTER);
+}
+
 // Writes every page's URL on a line of its own, in list order, and the
 // total, to `out`; at a terminal each URL in its visible form. Stops at a
-// line end, with no total, when `stop` says so, and returns false then;
-// writes nothing more once `out` has failed.
+// line end, with no total, when the terminal's seam says the person
+// interrupted, and returns false then; writes nothing more once `out` has
+// failed.
 bool writeListing(const WebPageList& list, ConsoleOutput& out,
-                  const std::optional<TerminalDisplay>& terminal,
-                  const std::function<bool()>& stop) {
+                  const std::optional<TerminalDisplay>& terminal) {
   out.write(LISTING_START);
-  bool stopped = false;
-  std::string shown;
   if (!terminal) {
     // Through a pipe nothing stops a listing, and every byte goes as it is;
     // writes after a failure do nothing.
     list.forEach([&out](const WebPage& page) { page.print(out); });
-  } else {
-    list.forEach([&](const WebPage& page) {
-      if (stopped || out.failed() || (stop && (stopped = stop()))) return;
-      if (terminal && needsEscape(page.url(), terminal->charset)) {
-        shown.clear();
-        appendVisible(shown, page.url(), terminal->charset);
-        WebPage(shown).print(out);
-      } else {
-        page.print(out);
-      }
-    });
+    writeTotal(list, out);
+    return true;
   }
+  TerminalSeam* const seam = terminal->seam;
+  bool stopped = false;
+  std::string shown;
+  list.forEach([&](const WebPage& page) {
+    if (stopped || out.failed() || (seam != nullptr && (stopped = seam->interrupted()))) return;
+    WebPage(shownUrl(page.url(), terminal->charset, shown)).print(out);
+  });
   if (stopped) return false;
-  out.write(TOTAL_BEFORE);
-  out.writeNumber(list.count());
-  out.write(TOTAL_AFTER);
+  writeTotal(list, out);
   return true;
 }
 
-// Whether the listing and what follows it up to the next prompt take more
-// than `rows` rows.
-bool listingTaller(const WebPageList& list, Charset charset, std::size_t columns,
-                   std::size_t rows) {
+// How a listing offered to the pager ended.
+enum class Paged {
+  SHOWN,        // through the pager
+  WRITTEN,      // to `out`, as it fitted the window
+  INTERRUPTED,  // to `out` up to a line end, before it passed the window
+  NOT_SHOWN,    // not wholly anywhere: the menu writes it to `out` again
+};
+
+// Reads the list once. The listing's start and its URLs go into a buffer,
+// their rows counted as the terminal wraps them, until they pass the
+// window's rows, with the lines that follow them up to and including the
+// next prompt; the pager then starts, takes the buffer, and the rest is
+// streamed to it without counting. A listing that never passes the window
+// goes from the buffer to `out` with its total; a Ctrl-C before it passes
+// stops it at a line end, as one written directly.
+Paged pageListing(const WebPageList& list, ConsoleOutput& out, TerminalSeam& seam, Charset charset,
+                  Window window) {
+  assert(window.columns > 0 && window.rows > 0);
   // The line end after the command, the listing's start, the blank line
   // and the total after the pages, and the prompt with its blank line.
   std::size_t taken =
-      1 + 2 + 2 + 1 + visibleRows(MENU_PROMPT.substr(1), charset, Span::PART, columns);
-  list.forEach([&](const WebPage& page) {
-    if (taken <= rows) taken += visibleRows(page.url(), charset, Span::WHOLE, columns);
-  });
-  return taken > rows;
+      1 + 2 + 2 + 1 + visibleRows(MENU_PROMPT.substr(1), charset, Span::PART, window.columns);
+  enum class State { COUNTING, PAGING, INTERRUPTED, NO_PAGER } state = State::COUNTING;
+  std::string buffer;
+  std::string shown;
+  std::optional<ConsoleOutput> to_pager;
+  // Hands the buffer to a pager started now; NO_PAGER when none started.
+  const auto startPager = [&] {
+    out.flush();
+    OutputSink* const sink = out.failed() ? nullptr : seam.startPager();
+    if (sink == nullptr) {
+      state = State::NO_PAGER;
+      return;
+    }
+    try {
+      to_pager.emplace(*sink);
+    } catch (const std::bad_alloc&) {
+      // No memory for the pipe's buffer: the pager gets nothing.
+      discard(seam.endPager());
+      state = State::NO_PAGER;
+      return;
+    }
+    state = State::PAGING;
+    to_pager->write(buffer);
+  };
+  try {
+    buffer = LISTING_START;
+    if (taken > window.rows) startPager();
+    list.forEach([&](const WebPage& page) {
+      if (state == State::PAGING) {
+        // A pager quit early fails the writes (EPIPE).
+        if (!to_pager->failed()) WebPage(shownUrl(page.url(), charset, shown)).print(*to_pager);
+        return;
+      }
+      if (state != State::COUNTING) return;
+      if (seam.interrupted()) {
+        state = State::INTERRUPTED;
+        return;
+      }
+      const std::string_view url = shownUrl(page.url(), charset, shown);
+      buffer.append(url).append("\n");
+      taken += visibleRows(page.url(), charset, Span::WHOLE, window.columns);
+      if (taken > window.rows) startPager();
+    });
+  } catch (const std::bad_alloc&) {
+    // No memory for the buffer or a URL's visible form: the listing may
+    // not be whole, and the pager (which shows what it got) ends first.
+    if (state == State::PAGING) {
+      to_pager.reset();
+      discard(seam.endPager());
+    }
+    return Paged::NOT_SHOWN;
+  }
+  switch (state) {
+    case State::COUNTING:
+      out.write(buffer);
+      writeTotal(list, out);
+      return Paged::WRITTEN;
+    case State::INTERRUPTED:
+      out.write(buffer);
+      return Paged::INTERRUPTED;
+    case State::NO_PAGER:
+      return Paged::NOT_SHOWN;
+    case State::PAGING:
+      break;
+  }
+  writeTotal(list, *to_pager);
+  to_pager->flush();
+  to_pager.reset();
+  return seam.endPager() ? Paged::SHOWN : Paged::NOT_SHOWN;
 }
 
 // The listing of p. At a terminal, URLs are shown visibly, a long listing
 // may go through a pager, and Ctrl-C stops a listing written directly.
 void printAll(const WebPageList& list, ConsoleOutput& out,
               const std::optional<TerminalDisplay>& terminal, ConsoleInput& in) {
-  if (terminal && terminal->page) {
-    const Charset charset = terminal->charset;
-    const Listing listing{
-        [&list, charset](std::size_t columns, std::size_t rows) {
-          return listingTaller(list, charset, columns, rows);
-        },
-        [&list, &terminal](ConsoleOutput& to) { writeListing(list, to, terminal, nullptr); }};
-    out.flush();
-    if (out.failed() || terminal->page(listing)) return;
+  TerminalSeam* const seam = terminal ? terminal->seam : nullptr;
+  if (seam != nullptr) {
+    if (const std::optional<Window> window = seam->pagerWindow()) {
+      switch (pageListing(list, out, *seam, terminal->charset, *window)) {
+        case Paged::SHOWN:
+        case Paged::WRITTEN:
+          return;
+        case Paged::INTERRUPTED:
+          // The rest of the line typed with the p goes with the listing it
+          // stops.
+          in.dropBuffered();
+          return;
+        case Paged::NOT_SHOWN:
+          // A pager that failed may have shown nothing: the whole listing
+          // is written to the terminal.
+          break;
+      }
+    }
   }
-  const std::function<bool()> no_stop;
   // The rest of the line typed with the p goes with the listing it stops.
-  if (!writeListing(list, out, terminal, terminal ? terminal->interrupted : no_stop)) {
-    in.dropBuffered();
-  }
+  if (!writeListing(list, out, terminal)) in.dropBuffered();
 }
 
 // Answers an insert whose outcome was `result`: nothing when added.
@@ -253,7 +349,7 @@ void runMenu(ConsoleInput& in, ConsoleOutput& out, WebPageList& list,
   while (!out.failed()) {
     // A Ctrl-C while commands were carried out drops those read but not
     // yet carried out.
-    if (terminal && terminal->interrupted && terminal->interrupted()) in.dropBuffered();
+    if (terminal && terminal->seam != nullptr && terminal->seam->interrupted()) in.dropBuffered();
     const CommandRun run = takeBufferedRun(in);
     if (run.count > 0) {
       carryOut(run, std::string_view(PROMPTS_OF_URL_COMMAND.data(), PROMPTS_OF_URL_COMMAND.size()),

@@ -2,42 +2,67 @@
 #ifndef WEBPAGES_CONSOLE_MENU_H_
 #define WEBPAGES_CONSOLE_MENU_H_
 
-#include <functional>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
 #include "console/console_input.h"
 #include "console/console_output.h"
+#include "console/output_sink.h"
 #include "console/visible_text.h"
 #include "store/web_page_list.h"
 
 namespace webpages {
 
-// The listing of p, as a pager takes it.
-struct Listing {
-  // Whether the listing, with the lines the menu writes after it up to and
-  // including its next prompt, takes more than `rows` rows of a window
-  // `columns` wide. Reads no more pages than it takes to tell.
-  // REQUIRES: columns > 0
-  std::function<bool(std::size_t columns, std::size_t rows)> taller;
-  // Writes the listing to `out`, as the menu writes it to the terminal;
-  // stops early once `out` has failed.
-  std::function<void(ConsoleOutput& out)> write;
+// The size of a terminal's window, in character cells.
+struct Window {
+  std::size_t columns;
+  std::size_t rows;
+};
+
+// What a terminal does for the menu besides taking its output: the console
+// declares it and the terminal room implements it. The seam is virtual
+// because the console cannot name the room above it; the menu calls it
+// before each command it reads, before each URL of a listing it writes to
+// the terminal (whose write costs far more), and at most three times more
+// for a listing that may go through a pager.
+class TerminalSeam {
+ public:
+  // Returns true once for each time the person asked (Ctrl-C) to stop what
+  // the program is doing: a listing written to the terminal then stops at
+  // a line end, and the commands read but not yet carried out are dropped.
+  virtual bool interrupted() = 0;
+
+  // The window that a listing must fit, with the lines up to and including
+  // the next prompt, to be written to the terminal, or std::nullopt when no
+  // listing goes through a pager (there is none, or the window's size is
+  // unknown). Its columns and rows are more than 0.
+  virtual std::optional<Window> pagerWindow() = 0;
+
+  // Starts the pager on the terminal and returns the sink that feeds its
+  // input, or nullptr when it could not start. The menu flushes its output
+  // first, as the pager draws on the same terminal.
+  // REQUIRES: no pager started here runs.
+  virtual OutputSink* startPager() = 0;
+
+  // Ends the input of the pager that startPager() started and waits until
+  // it has gone. Returns false when the text may not have been shown: the
+  // shell could not start the command, or it failed; the menu then writes
+  // the listing to the terminal. A pager the person quit early has shown
+  // it. REQUIRES: startPager() returned a sink, not ended since.
+  virtual bool endPager() = 0;
+
+ protected:
+  ~TerminalSeam() = default;
 };
 
 // How the menu shows stored URLs when its output is a terminal.
 struct TerminalDisplay {
   // Each URL is shown as appendVisible() shows it, for this character set.
   Charset charset;
-  // When set, the listing of p is offered to it, after the output so far
-  // has been flushed; it returns true if it showed the listing (through a
-  // pager), and false if the menu must write it as usual.
-  std::function<bool(const Listing& listing)> page;
-  // When set, returns true once for each time the person asked (Ctrl-C) to
-  // stop what the program is doing: a listing written to the terminal then
-  // stops at a line end, and the commands read but not yet carried out are
-  // dropped.
-  std::function<bool()> interrupted;
+  // When set, a Ctrl-C stops a listing and drops the commands read ahead,
+  // and a long listing may go through a pager; it must outlive the menu.
+  TerminalSeam* seam = nullptr;
 };
 
 // Runs the menu: writes its prompt, reads a one-letter command (and a URL

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
+#include <cstdint>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "string_console.h"
@@ -279,24 +283,37 @@ TEST(MenuTest, AnInterruptDropsTheLineAndGoesOn) {
 }
 
 // Ctrl-C stops a listing written to the terminal at a line end, with no
-// total; the rest of the line typed with the p goes too.
+// total; the rest of the line typed with the p goes too. So it does while
+// the listing is still short enough for the window, with a pager.
 TEST(MenuTest, AnInterruptStopsAListing) {
-  WebPageList list;
-  for (const char* url : {"u0", "u1", "u2", "u3"}) list.insert(url);
-  int asked = 0;
-  // Asked before the command, then before each page: the Ctrl-C comes
-  // before u2.
-  TerminalDisplay terminal{Charset::UTF8, nullptr, [&asked] { return ++asked == 4; }};
-  TypedLines lines({"p m u0", "p", "q"});
-  const std::string first = PLAIN + "\n\nu0\nu1\n";
-  EXPECT_EQ(runMenuOnLines(lines, list, terminal),
-            first + PLAIN + listing({"u0", "u1", "u2", "u3"}) + PLAIN);
+  for (const std::optional<Window> window :
+       {std::optional<Window>(), std::optional(Window{80, 50})}) {
+    WebPageList list;
+    for (const char* url : {"u0", "u1", "u2", "u3"}) list.insert(url);
+    // Asked before the command, then before each page: the Ctrl-C comes
+    // before u2.
+    TestSeam seam;
+    seam.interrupt_at = 4;
+    seam.window = window;
+    TypedLines lines({"p m u0", "p", "q"});
+    std::string expected = PLAIN;
+    expected += "\n\nu0\nu1\n";
+    expected += PLAIN;
+    expected += listing({"u0", "u1", "u2", "u3"});
+    expected += PLAIN;
+    EXPECT_EQ(runMenuOnLines(lines, list, TerminalDisplay{Charset::UTF8, &seam}), expected)
+        << (window ? "with a pager" : "without");
+    EXPECT_EQ(seam.started, 0) << (window ? "with a pager" : "without");
+  }
 }
 
-// A pager is offered the listing, which tells whether it is taller than a
-// window counting the lines up to the next prompt, and writes what the
-// terminal would have shown.
-TEST(MenuTest, OffersTheListingToAPager) {
+// A listing goes through the pager exactly when it is taller than the
+// window, counting the lines up to the next prompt, and the pager gets
+// what the terminal would have shown: the rows counted first, then the
+// rest.
+TEST(MenuTest, PagesAListingTallerThanTheWindow) {
+  std::vector<std::string> thirty(30);
+  for (std::size_t i = 0; i < thirty.size(); ++i) thirty[i] = "u" + std::to_string(i);
   const struct {
     std::vector<std::string> urls;
     std::size_t columns;
@@ -309,47 +326,108 @@ TEST(MenuTest, OffersTheListingToAPager) {
       {{}, 80, 7, true},
       {{}, 80, 8, false},
       {{}, 96, 7, false},  // the prompt's blanks at its ends take a column each
+      {{}, 1, 102, false},
+      {{}, 1, 101, true},
       {{"a", "b"}, 200, 9, false},
       {{"a", "b"}, 200, 8, true},
+      {thirty, 200, 37, false},
+      {thirty, 200, 36, true},                // the last URL passes the window
+      {thirty, 200, 10, true},                // the rest goes to the pager uncounted
       {{std::string(81, 'x')}, 80, 9, true},  // wraps onto a second row
       {{std::string(81, 'x')}, 80, 10, false},
+      {{std::string(80, 'x')}, 80, 9, false},
       {{std::string(20, '\x01')}, 80, 9, false},  // \001 takes four columns
       {{std::string(21, '\x01')}, 80, 9, true},
+      {{std::string(40, '\\')}, 80, 9, false},  // a backslash shows as two
+      {{std::string(41, '\\')}, 80, 9, true},
       {{""}, 200, 8, false},  // an empty URL takes a row too
       {{""}, 200, 7, true},
   };
   for (const auto& c : cases) {
     WebPageList list;
     for (const std::string& url : c.urls) list.insert(url);
-    std::optional<bool> taller;
-    std::string paged;
-    TerminalDisplay terminal{Charset::OTHER,
-                             [&](const Listing& listing) {
-                               taller = listing.taller(c.columns, c.rows);
-                               StringSink text;
-                               ConsoleOutput out(text);
-                               listing.write(out);
-                               out.flush();
-                               paged = text.str();
-                               return *taller;
-                             },
-                             nullptr};
+    TestSeam seam;
+    seam.window = Window{c.columns, c.rows};
     TypedLines lines({"p", "q"});
-    const std::string written = runMenuOnLines(lines, list, terminal);
+    const std::string written = runMenuOnLines(lines, list, TerminalDisplay{Charset::OTHER, &seam});
     const std::string name = std::to_string(c.urls.size()) + " URLs, " + std::to_string(c.columns) +
                              "x" + std::to_string(c.rows);
-    EXPECT_EQ(taller, c.taller) << name;
+    EXPECT_EQ(seam.started, c.taller ? 1 : 0) << name;
     std::vector<std::string> shown;
     for (const std::string& url : c.urls) {
       std::string visible;
-      for (const char byte : url) visible += byte == '\x01' ? "\\001" : std::string(1, byte);
+      for (const char byte : url) {
+        visible += byte == '\x01' ? "\\001" : byte == '\\' ? "\\\\" : std::string(1, byte);
+      }
       shown.push_back(visible);
     }
-    EXPECT_EQ(paged, listing(shown)) << name;
+    EXPECT_EQ(seam.paged.text, c.taller ? listing(shown) : "") << name;
     std::string expected = PLAIN;
     if (!c.taller) expected += listing(shown);
     expected += PLAIN;
     EXPECT_EQ(written, expected) << name;
+  }
+}
+
+// A wide character that does not fit in the last column of a row starts
+// the next: three of them in a window 3 columns wide take three rows.
+TEST(MenuTest, CountsTheRowsOfWideCharacters) {
+  const std::string old_locale = std::setlocale(LC_CTYPE, nullptr);
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) {
+    GTEST_SKIP() << "the locale C.UTF-8 is missing here";
+  }
+  const std::string wide = "\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad";  // three U+4E2D
+  // 6 lines, and a prompt of 96 columns on 32 rows.
+  for (const auto& [rows, taller] : {std::pair{41, false}, std::pair{40, true}}) {
+    WebPageList list;
+    list.insert(wide);
+    TestSeam seam;
+    seam.window = Window{3, static_cast<std::size_t>(rows)};
+    TypedLines lines({"p", "q"});
+    const std::string written = runMenuOnLines(lines, list, TerminalDisplay{Charset::UTF8, &seam});
+    EXPECT_EQ(seam.started, taller ? 1 : 0) << rows << " rows";
+    std::string expected = PLAIN;
+    if (!taller) expected += listing({wide});
+    expected += PLAIN;
+    EXPECT_EQ(written, expected) << rows << " rows";
+  }
+  static_cast<void>(std::setlocale(LC_CTYPE, old_locale.c_str()));
+}
+
+// A pager that cannot start, or fails, leaves the whole listing written
+// to the terminal; one that the person quit early (its writes fail) has
+// shown it.
+TEST(MenuTest, AListingThePagerDidNotShowIsWritten) {
+  std::vector<std::string> urls(100);
+  for (std::size_t i = 0; i < urls.size(); ++i) urls[i] = "u" + std::to_string(i);
+  const std::string all = listing(urls);
+  const struct {
+    const char* name;
+    std::size_t takes;  // the bytes the pager reads before it quits
+    bool starts;
+    bool shows;
+    bool written;
+  } cases[] = {
+      {"shown", SIZE_MAX, true, true, false},       {"quit early", 10, true, true, false},
+      {"not started", SIZE_MAX, false, true, true}, {"failed", SIZE_MAX, true, false, true},
+      {"failed at once", 0, true, false, true},
+  };
+  for (const auto& c : cases) {
+    WebPageList list;
+    for (const std::string& url : urls) list.insert(url);
+    TestSeam seam;
+    seam.window = Window{80, 24};
+    seam.starts = c.starts;
+    seam.shows = c.shows;
+    seam.paged.takes = c.takes;
+    TypedLines lines({"p", "q"});
+    const std::string written = runMenuOnLines(lines, list, TerminalDisplay{Charset::UTF8, &seam});
+    EXPECT_EQ(seam.started, 1) << c.name;
+    EXPECT_EQ(seam.paged.text, c.starts ? all.substr(0, c.takes) : "") << c.name;
+    std::string expected = PLAIN;
+    if (c.written) expected += all;
+    expected += PLAIN;
+    EXPECT_EQ(written, expected) << c.name;
   }
 }
 

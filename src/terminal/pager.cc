@@ -8,6 +8,7 @@
 #include <sys/prctl.h>
 #endif
 
+#include <cassert>
 #include <csignal>
 #include <cstdlib>
 #include <new>
@@ -151,53 +152,67 @@ bool onPath(std::string_view name, std::string_view path) {
   }
 }
 
-bool runPager(const std::string& command, const std::function<void(ConsoleOutput& out)>& write,
-              int terminal, TerminalSignals& signals) {
-  int pipe_ends[2];
-  if (pipe2(pipe_ends, O_CLOEXEC) != 0) return false;
-  UniqueFd reading(pipe_ends[0]);
-  UniqueFd writing(pipe_ends[1]);
+struct Pager::Run {
+  Run(TerminalSignals& signals, UniqueFd writing_end, UniqueFd alive_end)
+      : paging(signals),
+        writing(std::move(writing_end)),
+        to_pager(writing.get()),
+        alive(std::move(alive_end)) {}
+
+  // Made before the pager starts and gone after it has ended.
+  TerminalSignals::Paging paging;
+  PagerProcess process;
+  UniqueFd writing;
+  FdOutput to_pager;
   // Every process of the pager holds the writing end of this pipe, which
   // reads as ended once the last of them has gone: a shell that runs the
   // pager may die (of Ctrl-\, say) and leave it showing the listing.
-  int alive_ends[2];
-  if (pipe2(alive_ends, O_CLOEXEC) != 0) return false;
-  const UniqueFd alive(alive_ends[0]);
-  UniqueFd alive_in_pager(alive_ends[1]);
-  // Made before the pager starts and gone after it has ended.
-  TerminalSignals::Paging paging(signals);
-  PagerProcess pager;
-  if (!pager.start(command, reading.get(), terminal, alive_in_pager.get())) return false;
-  paging.follow(pager.pid());
-  reading.reset();
-  alive_in_pager.reset();
-  {
-    // A pager quit early closes the pipe, and the write fails (EPIPE).
-    FdOutput to_pager(writing.get());
-    try {
-      ConsoleOutput out(to_pager);
-      write(out);
-      out.flush();
-    } catch (const std::bad_alloc&) {
-      // No room for the buffer: the pager shows what it got.
-    }
-  }
-  writing.reset();
-  const int status = pager.wait();
-  char byte = 0;
-  discard(retryOnInterrupt([&] { return read(alive.get(), &byte, 1); }));
-  // The shell's 127 and 126 (no such command, not executable) and any other
-  // error status: the text may not have been seen.
-  return !WIFEXITED(status) || WEXITSTATUS(status) == 0;
-}
+  UniqueFd alive;
+};
 
 Pager::Pager(std::string command, int terminal, TerminalSignals& signals)
     : command_(std::move(command)), terminal_(terminal), signals_(&signals) {}
 
-bool Pager::show(const Listing& listing) const {
-  const std::optional<winsize> size = windowSize(terminal_);
-  if (!size || !listing.taller(size->ws_col, size->ws_row)) return false;
-  return runPager(command_, listing.write, terminal_, *signals_);
+Pager::~Pager() {
+  if (run_) discard(finish());
+}
+
+std::optional<winsize> Pager::window() const { return windowSize(terminal_); }
+
+OutputSink* Pager::start() {
+  assert(!run_);
+  int pipe_ends[2];
+  if (pipe2(pipe_ends, O_CLOEXEC) != 0) return nullptr;
+  UniqueFd reading(pipe_ends[0]);
+  UniqueFd writing(pipe_ends[1]);
+  int alive_ends[2];
+  if (pipe2(alive_ends, O_CLOEXEC) != 0) return nullptr;
+  UniqueFd alive(alive_ends[0]);
+  UniqueFd alive_in_pager(alive_ends[1]);
+  try {
+    auto run = std::make_unique<Run>(*signals_, std::move(writing), std::move(alive));
+    if (!run->process.start(command_, reading.get(), terminal_, alive_in_pager.get())) {
+      return nullptr;
+    }
+    run->paging.follow(run->process.pid());
+    run_ = std::move(run);
+  } catch (const std::bad_alloc&) {
+    // No memory for the pager's words: it did not start.
+    return nullptr;
+  }
+  return &run_->to_pager;
+}
+
+bool Pager::finish() {
+  assert(run_);
+  run_->writing.reset();
+  const int status = run_->process.wait();
+  char byte = 0;
+  discard(retryOnInterrupt([&] { return read(run_->alive.get(), &byte, 1); }));
+  run_.reset();
+  // The shell's 127 and 126 (no such command, not executable) and any other
+  // error status: the text may not have been seen.
+  return !WIFEXITED(status) || WEXITSTATUS(status) == 0;
 }
 
 }  // namespace webpages

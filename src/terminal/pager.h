@@ -3,19 +3,21 @@
 #ifndef WEBPAGES_TERMINAL_PAGER_H_
 #define WEBPAGES_TERMINAL_PAGER_H_
 
+#include <sys/ioctl.h>
+
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "console/console_output.h"
-#include "console/menu.h"
+#include "console/output_sink.h"
 #include "terminal/terminal_signals.h"
 
 namespace webpages {
 
-// The pager's command line (see runPager()), from the environment that
+// The pager's command line (see Pager), from the environment that
 // `variable` reads (a getenv() that returns null for an unset name):
 // WEBPAGES_PAGER, else PAGER, else less when `have_less`, else more.
 // Returns std::nullopt when the value chosen is empty or "cat", which mean
@@ -33,47 +35,53 @@ bool onPath(std::string_view name, std::string_view path);
 // else, which the shell must read.
 std::optional<std::vector<std::string>> simpleCommandWords(std::string_view command);
 
-// Runs `command` with what `write` writes on its standard input, as it is
-// written, the terminal at file descriptor `terminal` on its standard
-// output and error, and LESS set to FRX when it is unset (less then quits
-// by itself when the text fits, passes the bytes through, and leaves the
-// text on screen).
+// Runs the user's pager on the terminal at file descriptor `terminal`, for
+// one listing at a time: start() gives the sink that feeds its standard
+// input, and finish() waits for it.
 //
-// The pager runs in the program's own process group, under
-// TerminalSignals::Paging: the shell's job control (Ctrl-Z, fg, bg, kill
-// %1) acts on the program and the pager together, and the program never
-// moves the terminal's foreground. No pager outlives the program, whatever
-// ends it: the pager's process asks for SIGKILL when the program dies. A
-// simple command is run without a shell, so that the pager itself is that
-// process; any other runs through /bin/sh -c, and a pager the shell forks
-// is left, when the program dies, in a group without the terminal, whose
-// reads of it fail. This returns once every process of the pager has
-// gone, a pager whose shell died (of Ctrl-\, say) included.
-//
-// Returns false when the text may not have been shown: the pager could not
-// be started, the shell could not start the command (status 127 or 126),
-// or it ended with another error status. A pager that the person quits
-// early has shown it.
-bool runPager(const std::string& command, const std::function<void(ConsoleOutput& out)>& write,
-              int terminal, TerminalSignals& signals);
-
-// Pages listings taller than the window of the terminal at file
-// descriptor `terminal`, through `command`.
+// The pager has the terminal on its standard output and error, and LESS
+// set to FRX when it is unset (less then quits by itself when the text
+// fits, passes the bytes through, and leaves the text on screen). It runs
+// in the program's own process group, under TerminalSignals::Paging: the
+// shell's job control (Ctrl-Z, fg, bg, kill %1) acts on the program and
+// the pager together, and the program never moves the terminal's
+// foreground. No pager outlives the program, whatever ends it: the pager's
+// process asks for SIGKILL when the program dies. A simple command is run
+// without a shell, so that the pager itself is that process; any other
+// runs through /bin/sh -c, and a pager the shell forks is left, when the
+// program dies, in a group without the terminal, whose reads of it fail.
 class Pager {
  public:
   // REQUIRES: `signals` outlives this.
   Pager(std::string command, int terminal, TerminalSignals& signals);
+  ~Pager();
+  Pager(const Pager&) = delete;
+  Pager& operator=(const Pager&) = delete;
 
-  // Shows `listing` through the pager when it is taller than the window.
-  // Returns false when it did not: the listing fits, the window's size is
-  // unknown, or runPager() failed; the caller then writes the listing
-  // itself.
-  bool show(const Listing& listing) const;
+  // The terminal's window, or std::nullopt when it does not tell its size.
+  std::optional<winsize> window() const;
+
+  // Starts the pager and returns the sink that writes its standard input,
+  // as it is given (a pager quit early fails the writes with EPIPE), or
+  // nullptr when it could not start. REQUIRES: no pager started here runs.
+  OutputSink* start();
+
+  // Ends the pager's input and returns once every process of the pager has
+  // gone, a pager whose shell died (of Ctrl-\, say) included. Returns
+  // false when the text may not have been shown: the shell could not start
+  // the command (status 127 or 126), or it ended with another error
+  // status. A pager that the person quits early has shown it.
+  // REQUIRES: start() returned a sink, and finish() has not been called
+  // since.
+  bool finish();
 
  private:
+  struct Run;  // one pager, from its start to its end
+
   std::string command_;
   int terminal_;
   TerminalSignals* signals_;
+  std::unique_ptr<Run> run_;
 };
 
 }  // namespace webpages

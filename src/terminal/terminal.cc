@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -33,6 +34,56 @@ bool capableTerminal() {
 struct Terminal::Editing {};
 #endif
 
+// The menu's seam at a terminal it reads from too: Ctrl-C through the
+// terminal's signals, and long listings through the pager, when there is
+// one.
+class Terminal::Seam final : public TerminalSeam {
+ public:
+  explicit Seam(TerminalSignals& signals) : signals_(&signals) {}
+
+  bool interrupted() override { return signals_->takeInterrupt(); }
+
+  std::optional<Window> pagerWindow() override {
+#if WEBPAGES_HAVE_READLINE
+    if (pager_ != nullptr) {
+      if (const std::optional<winsize> size = pager_->window()) {
+        return Window{size->ws_col, size->ws_row};
+      }
+    }
+#endif
+    return std::nullopt;
+  }
+
+  OutputSink* startPager() override {
+#if WEBPAGES_HAVE_READLINE
+    assert(pager_ != nullptr);
+    return pager_->start();
+#else
+    return nullptr;
+#endif
+  }
+
+  bool endPager() override {
+#if WEBPAGES_HAVE_READLINE
+    assert(pager_ != nullptr);
+    return pager_->finish();
+#else
+    return false;
+#endif
+  }
+
+#if WEBPAGES_HAVE_READLINE
+  // REQUIRES: `pager` outlives this.
+  void setPager(Pager& pager) { pager_ = &pager; }
+#endif
+
+ private:
+  TerminalSignals* signals_;
+#if WEBPAGES_HAVE_READLINE
+  Pager* pager_ = nullptr;
+#endif
+};
+
 namespace {
 
 // A description of the terminal at `fd` of the program's own, when the
@@ -55,11 +106,12 @@ Terminal::Terminal([[maybe_unused]] const CommandLine& command_line,
       input_(&standard_input_),
       output_(&standard_output_) {
   if (isatty(STDOUT_FILENO) != 1) return;
-  display_ = TerminalDisplay{charset, nullptr, nullptr};
+  display_ = TerminalDisplay{charset};
   if (isatty(STDIN_FILENO) != 1) return;
   TerminalSignals& signals = signals_.emplace(STDOUT_FILENO);
   input_ = &line_mode_input_.emplace(STDIN_FILENO, signals);
-  display_->interrupted = [&signals] { return signals.takeInterrupt(); };
+  seam_ = std::make_unique<Seam>(signals);
+  display_->seam = seam_.get();
   blocking_terminal_ = blockingDescriptionOf(STDOUT_FILENO);
   [[maybe_unused]] const int terminal =
       blocking_terminal_ ? blocking_terminal_.get() : STDOUT_FILENO;
@@ -75,9 +127,7 @@ Terminal::Terminal([[maybe_unused]] const CommandLine& command_line,
       const bool have_less = onPath("less", path != nullptr ? path : "/usr/bin:/bin");
       std::optional<std::string> command = pagerCommand(&std::getenv, have_less);
       if (command && command_line.paging) {
-        editing.pager.emplace(std::move(*command), terminal, signals);
-        const Pager& pager = *editing.pager;
-        display_->page = [&pager](const Listing& listing) { return pager.show(listing); };
+        seam_->setPager(editing.pager.emplace(std::move(*command), terminal, signals));
       }
     }
   }

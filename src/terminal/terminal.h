@@ -42,7 +42,8 @@ class Terminal {
   OutputSink& output() { return *output_; }
 
   // How the menu shows URLs, or std::nullopt when standard output is no
-  // terminal.
+  // terminal. Its seam is set where standard input is a terminal too, and
+  // pages long listings where there is a pager; it lives as long as this.
   const std::optional<TerminalDisplay>& display() const { return display_; }
 
   // Whether a person reads standard error at a terminal while typing at
@@ -52,6 +53,7 @@ class Terminal {
 
  private:
   struct Editing;  // the line editor and the pager, where they are built
+  class Seam;      // the menu's seam, where standard input is a terminal too
 
   FdInput standard_input_;
   FdOutput standard_output_;
@@ -62,6 +64,7 @@ class Terminal {
   std::optional<TerminalSignals> signals_;
   std::optional<LineModeInput> line_mode_input_;
   std::unique_ptr<Editing> editing_;
+  std::unique_ptr<Seam> seam_;
   InputSource* input_;
   OutputSink* output_;
   std::optional<TerminalDisplay> display_;
