@@ -24,26 +24,6 @@ namespace {
 
 constexpr auto LONG_WAIT = std::chrono::seconds(20);
 
-// The process named `name` whose parent is `parent`, or -1.
-pid_t childNamed(pid_t parent, const std::string& name) {
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    std::ifstream stat_file(entry.path() / "stat");
-    std::string text;
-    if (!std::getline(stat_file, text)) continue;
-    const std::size_t open = text.find('(');
-    const std::size_t close = text.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) continue;
-    if (text.substr(open + 1, close - open - 1) != name) continue;
-    std::istringstream fields(text.substr(close + 2));
-    std::string state;
-    long parent_pid = 0;
-    if (fields >> state >> parent_pid && parent_pid == parent && state != "Z") {
-      return static_cast<pid_t>(std::stol(entry.path().filename().string()));
-    }
-  }
-  return -1;
-}
-
 // The state letter of process `pid` (R, S, T, ...), or 0 when it is gone.
 char stateOf(pid_t pid) {
   std::ifstream stat_file("/proc/" + std::to_string(pid) + "/stat");

@@ -94,26 +94,6 @@ TEST(TerminalSignalsTest, InterruptNeverEndsTheMenu) {
 }
 
 #if WEBPAGES_HAVE_READLINE
-// The process named `name` whose parent is `parent`, or -1.
-pid_t childNamed(pid_t parent, const std::string& name) {
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    std::ifstream stat_file(entry.path() / "stat");
-    std::string text;
-    if (!std::getline(stat_file, text)) continue;
-    const std::size_t open = text.find('(');
-    const std::size_t close = text.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) continue;
-    if (text.substr(open + 1, close - open - 1) != name) continue;
-    std::istringstream fields(text.substr(close + 2));
-    std::string state;
-    long parent_pid = 0;
-    if (fields >> state >> parent_pid && parent_pid == parent && state != "Z") {
-      return static_cast<pid_t>(std::stol(entry.path().filename().string()));
-    }
-  }
-  return -1;
-}
-
 // Waits until the program `pid` has read every byte typed so far, so that
 // a key typed next meets the state the earlier ones put readline in even
 // where nothing shows it. Returns false after five seconds.
