@@ -49,7 +49,7 @@ TEST(PagerTest, FindsProgramsOnThePath) {
 TEST(PagerTest, SimpleCommandsAreSplitIntoWords) {
   using Words = std::vector<std::string>;
   const struct {
-    const char* command;
+    const char* command = nullptr;
     std::optional<Words> words;
   } cases[] = {
       {"less", Words{"less"}},
