@@ -23,7 +23,7 @@ constexpr int NO_LINE_EDITING = 256;
 constexpr int NO_PAGER = 257;
 
 // One option: what getopt_long() reads, and its lines in --help.
-struct OptionSpec {
+struct OptionRow {
   const char* name;       // the long form, after "--"
   const char* argument;   // what the option takes, as --help names it; nullptr for nothing
   std::string_view help;  // what it does; each '\n' starts another line
@@ -34,7 +34,7 @@ struct OptionSpec {
 // Every option, in the order of --help. The parser and --help read this
 // table; a test checks that the README, the manual page and the bash
 // completion name the same options.
-constexpr OptionSpec OPTIONS[] = {
+constexpr OptionRow OPTIONS[] = {
     {"file", "FILE", "seed from FILE, not URLs in the working directory", 'f', 'f'},
     {"no-line-editing", nullptr,
      "read a terminal as plain lines: no editing keys,\nhistory or completion", NO_LINE_EDITING, 0},
@@ -87,9 +87,9 @@ constexpr std::string_view VERSION =
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
 // The option whose getopt_long() result is `id`; nullptr for none.
-const OptionSpec* optionWithId(int id) {
-  for (const OptionSpec& spec : OPTIONS) {
-    if (spec.id == id) return &spec;
+const OptionRow* optionWithId(int id) {
+  for (const OptionRow& row : OPTIONS) {
+    if (row.id == id) return &row;
   }
   return nullptr;
 }
@@ -97,12 +97,12 @@ const OptionSpec* optionWithId(int id) {
 // The long options that `name` (what came after "--", up to any '=')
 // abbreviates, as getopt_long() matches them: none when `name` is one
 // in full.
-std::vector<const OptionSpec*> optionsAbbreviatedBy(std::string_view name) {
-  std::vector<const OptionSpec*> found;
-  for (const OptionSpec& spec : OPTIONS) {
-    const std::string_view full = spec.name;
+std::vector<const OptionRow*> optionsAbbreviatedBy(std::string_view name) {
+  std::vector<const OptionRow*> found;
+  for (const OptionRow& row : OPTIONS) {
+    const std::string_view full = row.name;
     if (full == name) return {};
-    if (full.substr(0, name.size()) == name) found.push_back(&spec);
+    if (full.substr(0, name.size()) == name) found.push_back(&row);
   }
   return found;
 }
@@ -110,9 +110,9 @@ std::vector<const OptionSpec*> optionsAbbreviatedBy(std::string_view name) {
 // "--" and the long name of the option whose id is `id`.
 // REQUIRES: an option has that id.
 std::string longForm(int id) {
-  const OptionSpec* const spec = optionWithId(id);
-  assert(spec != nullptr);
-  return std::string("--") + spec->name;
+  const OptionRow* const row = optionWithId(id);
+  assert(row != nullptr);
+  return std::string("--") + row->name;
 }
 
 // The option letter `letter` as getopt_long() names it, alone.
@@ -121,11 +121,11 @@ std::string shortForm(int letter) { return std::string(1, static_cast<char>(lett
 // What is wrong with `word`, a long option that names no option in full
 // or by a unique abbreviation, in getopt_long()'s words.
 std::string unknownLongOption(std::string_view word, Charset charset) {
-  const std::vector<const OptionSpec*> possible =
+  const std::vector<const OptionRow*> possible =
       optionsAbbreviatedBy(word.substr(2, word.find('=') - 2));
   if (possible.size() < 2) return "unrecognized option " + quoted(word, charset);
   std::string error = "option " + quoted(word, charset) + " is ambiguous; possibilities:";
-  for (const OptionSpec* spec : possible) error += " " + quoted(longForm(spec->id), charset);
+  for (const OptionRow* row : possible) error += " " + quoted(longForm(row->id), charset);
   return error;
 }
 
@@ -133,16 +133,16 @@ std::string unknownLongOption(std::string_view word, Charset charset) {
 
 std::string usageText() {
   std::string text(USAGE_BEFORE_OPTIONS);
-  for (const OptionSpec& spec : OPTIONS) {
+  for (const OptionRow& row : OPTIONS) {
     std::string forms =
-        spec.short_name != 0 ? std::string("  -") + spec.short_name + ", " : std::string(6, ' ');
-    forms += std::string("--") + spec.name;
-    if (spec.argument != nullptr) forms += std::string("=") + spec.argument;
+        row.short_name != 0 ? std::string("  -") + row.short_name + ", " : std::string(6, ' ');
+    forms += std::string("--") + row.name;
+    if (row.argument != nullptr) forms += std::string("=") + row.argument;
     forms.resize(std::max(forms.size() + 2, HELP_COLUMN), ' ');
     text += forms;
     for (std::size_t start = 0;;) {
-      const std::size_t end = spec.help.find('\n', start);
-      text += spec.help.substr(start, end - start);
+      const std::size_t end = row.help.find('\n', start);
+      text += row.help.substr(start, end - start);
       text += '\n';
       if (end == std::string_view::npos) break;
       text += std::string(HELP_COLUMN, ' ');
@@ -159,12 +159,12 @@ CommandLine parseCommandLine(int argc, char** argv, Charset charset) {
   std::array<option, OPTION_COUNT + 1> long_options{};
   std::string short_options = ":";  // ':' reports a missing argument apart
   for (std::size_t i = 0; i < OPTION_COUNT; ++i) {
-    const OptionSpec& spec = OPTIONS[i];
-    const int has_arg = spec.argument != nullptr ? required_argument : no_argument;
-    long_options[i] = {spec.name, has_arg, nullptr, spec.id};
-    if (spec.short_name != 0) {
-      short_options += spec.short_name;
-      if (spec.argument != nullptr) short_options += ':';
+    const OptionRow& row = OPTIONS[i];
+    const int has_arg = row.argument != nullptr ? required_argument : no_argument;
+    long_options[i] = {row.name, has_arg, nullptr, row.id};
+    if (row.short_name != 0) {
+      short_options += row.short_name;
+      if (row.argument != nullptr) short_options += ':';
     }
   }
   CommandLine command_line;
