@@ -282,11 +282,7 @@ void carryOut(const CommandRun& run, std::string_view prompts, WebPageList& list
       answer(run.commands[i], positions[i], out);
     } else if (i >= stored) {
       // After a refusal, each insert is tried on its own, as it would be.
-      WebPageList::AddResult result = refusal;
-      if (i > stored && list.insertAll(&run.urls[i], 1, result) == 1) {
-        result = WebPageList::AddResult::ADDED;
-      }
-      answerInsert(result, out);
+      answerInsert(i == stored ? refusal : list.insert(run.urls[i]), out);
     }
   }
 }
