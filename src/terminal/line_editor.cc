@@ -2,7 +2,6 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/select.h>
 #include <unistd.h>
 
 // readline's headers need stdio's FILE declared first.
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "posix/discard.h"
+#include "posix/wait_readable.h"
 #include "terminal/completion.h"
 #include "terminal/window_size.h"
 
@@ -291,12 +291,7 @@ int LineEditor::getKey(FILE* stream) {
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, &before);
     bool caught = rl_pending_signal() != 0;
-    if (!caught) {
-      fd_set readable;
-      FD_ZERO(&readable);
-      FD_SET(fd, &readable);
-      caught = pselect(fd + 1, &readable, nullptr, nullptr, nullptr, &before) < 0 && errno == EINTR;
-    }
+    if (!caught) caught = waitReadable(fd, before) == EINTR;
     sigprocmask(SIG_SETMASK, &before, nullptr);
     if (caught) {
       rl_check_signals();

@@ -1,10 +1,11 @@
 #include "terminal/line_mode_input.h"
 
-#include <sys/select.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+
+#include "posix/wait_readable.h"
 
 namespace webpages {
 
@@ -25,12 +26,9 @@ std::streamsize LineModeInput::xsgetn(char* bytes, std::streamsize size) {
       setInterrupt(Interrupt::ON_EMPTY_LINE);
       break;
     }
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(fd_, &readable);
-    if (pselect(fd_ + 1, &readable, nullptr, nullptr, nullptr, &waiting) < 0) {
-      if (errno == EINTR) continue;
-      setError(errno);
+    if (const int error = waitReadable(fd_, waiting); error != 0) {
+      if (error == EINTR) continue;
+      setError(error);
       break;
     }
     const ssize_t got = read(fd_, bytes, static_cast<std::size_t>(size));
