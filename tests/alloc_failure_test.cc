@@ -95,7 +95,13 @@ Script makeScript() {
     const std::string url = "http://www.example.com/pages/" + std::to_string(i * 7919 % 1500);
     add('i', url);
     if (i % 100 == 0) add('w', url);
-    if (i % 150 == 0) add('d', "http://seed.example.org/" + std::to_string(i / 150 % 5));
+    // Two deletes in a row: the first to fail finding memory for the
+    // counts removes its page the slow way, and the second must still find
+    // its own.
+    if (i % 150 == 0) {
+      add('d', "http://seed.example.org/" + std::to_string(i / 150 % 5));
+      add('d', "http://seed.example.org/" + std::to_string((i / 150 + 1) % 5));
+    }
   }
   add('s');
   add('m', "http://www.example.com/pages/7");

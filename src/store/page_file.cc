@@ -147,7 +147,7 @@ const char* PageFileReader::takeWholeLines(const char* next, Scanner& scanner, W
     next = special + 1;
   }
   WebPageList::AddResult refusal = WebPageList::AddResult::ADDED;
-  const std::size_t added = list.insertAll(lines.data(), count, refusal);
+  const std::size_t added = list.seedAll(lines.data(), count, refusal);
   noteAdded(added, count, refusal);
   return next;
 }
@@ -189,9 +189,11 @@ void PageFileReader::takeRun(const char* begin, const char* end, WebPageList& li
 }
 
 void PageFileReader::endPiece(WebPageList& list) {
-  const WebPageList::AddResult result = list.insert(urlText(piece_.data(), length_));
+  const std::string_view url = urlText(piece_.data(), length_);
+  WebPageList::AddResult refusal = WebPageList::AddResult::ADDED;
+  const std::size_t added = list.seedAll(&url, 1, refusal);
   length_ = 0;
-  noteAdded(result == WebPageList::AddResult::ADDED ? 1 : 0, 1, result);
+  noteAdded(added, 1, refusal);
 }
 
 void PageFileReader::noteAdded(std::size_t added, std::size_t tried,

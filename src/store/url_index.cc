@@ -94,6 +94,7 @@ void UrlIndex::startSearches(const std::string_view* urls, const Hash* hashes, s
 }
 
 void UrlIndex::clear() {
+  if (size_ == 0) return;  // every cell is empty already
   std::fill(cells_.begin(), cells_.end(), EMPTY_CELL);
   size_ = 0;
 }

@@ -61,7 +61,31 @@ void WebPageList::hashGroup(const std::string_view* urls, std::size_t count,
   }
 }
 
+std::size_t WebPageList::seedAll(const std::string_view* urls, std::size_t count,
+                                 AddResult& refusal) {
+  if (!trickOn(Trick::DEFERRED_INDEX)) return insertAll(urls, count, refusal);
+  for (std::size_t i = 0; i < count; ++i) {
+    const AddResult result = appendSlot(urls[i]);
+    if (result != AddResult::ADDED) {
+      refusal = result;
+      return i;
+    }
+  }
+  return count;
+}
+
 WebPageList::AddResult WebPageList::appendHashed(std::string_view url, UrlIndex::Hash hash) {
+  const AddResult result = appendSlot(url);
+  if (result != AddResult::ADDED) return result;
+  const std::size_t slot = slots_.size() - 1;
+  indexSlots(slot);
+  slots_[slot].previous_copy =
+      index_.set(url, hash, static_cast<std::uint32_t>(slot), slots_[slot].text);
+  indexed_ = slots_.size();
+  return result;
+}
+
+WebPageList::AddResult WebPageList::appendSlot(std::string_view url) {
   if (count_ == MAX_PAGES) return AddResult::FULL;
   assert(url.size() <= MAX_URL_LENGTH);
   try {
@@ -79,9 +103,9 @@ WebPageList::AddResult WebPageList::appendHashed(std::string_view url, UrlIndex:
       reindex();
     }
     const PageArena::Handle text = arena_.add(url);
-    // Neither can fail now: grow() made room in both.
+    // Cannot fail now: grow() made room.
     const auto slot = static_cast<std::uint32_t>(slots_.size());
-    slots_.push_back(Slot{text, index_.set(url, hash, slot, text)});
+    slots_.push_back(Slot{text, NO_SLOT});
     if (dead_ > 0) live_.add(slot, 1);
     ++count_;
     return AddResult::ADDED;
@@ -90,7 +114,29 @@ WebPageList::AddResult WebPageList::appendHashed(std::string_view url, UrlIndex:
   }
 }
 
+void WebPageList::indexSlots(std::size_t end) {
+  assert(indexed_ <= end && end <= slots_.size());
+  // In groups, as insertAll() adds, so that the cells' misses overlap.
+  while (indexed_ < end) {
+    const std::size_t n = std::min(GROUP, end - indexed_);
+    std::array<std::string_view, GROUP> urls;
+    for (std::size_t i = 0; i < n; ++i) {
+      assert(slots_[indexed_ + i].text != PageArena::NO_HANDLE);
+      urls[i] = arena_.url(slots_[indexed_ + i].text);
+    }
+    std::array<UrlIndex::Hash, GROUP> hashes{};
+    hashGroup(urls.data(), n, hashes.data());
+    for (std::size_t i = 0; i < n; ++i) {
+      Slot& slot = slots_[indexed_ + i];
+      slot.previous_copy =
+          index_.set(urls[i], hashes[i], static_cast<std::uint32_t>(indexed_ + i), slot.text);
+    }
+    indexed_ += n;
+  }
+}
+
 void WebPageList::removeAll(const std::string_view* urls, std::size_t count) {
+  indexAll();
   for (std::size_t first = 0; first < count; first += GROUP) {
     const std::size_t n = std::min(GROUP, count - first);
     const std::string_view* const group = urls + first;
@@ -105,6 +151,7 @@ void WebPageList::removeAll(const std::string_view* urls, std::size_t count) {
 }
 
 void WebPageList::removeHashed(std::string_view url, UrlIndex::Hash hash) {
+  indexAll();  // again after a remove that found no memory for the counts
   const std::uint32_t slot = index_.erase(url, hash);
   if (slot == NO_SLOT) return;
   // The copy stored before, if any, is now the one stored last. It takes
@@ -136,14 +183,15 @@ bool WebPageList::startCounting() {
   return true;
 }
 
-std::int32_t WebPageList::where(std::string_view url) const {
+std::int32_t WebPageList::where(std::string_view url) {
   std::int32_t position = -1;
   whereAll(&url, 1, &position);
   return position;
 }
 
 void WebPageList::whereAll(const std::string_view* urls, std::size_t count,
-                           std::int32_t* positions) const {
+                           std::int32_t* positions) {
+  indexAll();
   for (std::size_t first = 0; first < count; first += GROUP) {
     const std::size_t n = std::min(GROUP, count - first);
     const std::string_view* const group = urls + first;
@@ -206,17 +254,19 @@ bool WebPageList::radixSort() {
   } catch (const std::bad_alloc&) {
     return false;  // nothing of the list has changed yet
   }
-  // The index needs no hashing again: each cell names the copy stored
+  // A whole index needs no hashing again: each cell names the copy stored
   // last, which a stable sort leaves last among its equals, so it only
   // moves. No memory is taken for the moves: each old slot's copy link,
   // which the sort makes stale, keeps where the slot went, and each item's
-  // id, no longer needed, keeps its text.
+  // id, no longer needed, keeps its text. Pages not yet indexed are
+  // indexed in their new order when first needed.
+  const bool indexed = indexed_ == slots_.size();
   for (std::size_t j = 0; j < items.size(); ++j) {
     Slot& old = slots_[items[j].id];
     old.previous_copy = static_cast<std::uint32_t>(j);
     items[j].id = old.text;
   }
-  index_.renumber([this](std::uint32_t slot) { return slots_[slot].previous_copy; });
+  if (indexed) index_.renumber([this](std::uint32_t slot) { return slots_[slot].previous_copy; });
   // Copies of a URL now stand side by side, in their old order.
   slots_.resize(pages);
   for (std::size_t j = 0; j < pages; ++j) {
@@ -224,6 +274,11 @@ bool WebPageList::radixSort() {
   }
   dead_ = 0;
   in_arena_order_ = false;
+  if (indexed) {
+    indexed_ = pages;
+  } else {
+    reindex();
+  }
   return true;
 }
 
@@ -249,11 +304,7 @@ void WebPageList::rebuildArena() {
 void WebPageList::reindex() {
   assert(dead_ == 0 && slots_.size() == static_cast<std::size_t>(count_));
   index_.clear();
-  for (std::size_t i = 0; i < slots_.size(); ++i) {
-    const std::string_view url = arena_.url(slots_[i].text);
-    slots_[i].previous_copy =
-        index_.set(url, index_.hashOf(url), static_cast<std::uint32_t>(i), slots_[i].text);
-  }
+  indexed_ = 0;
 }
 
 }  // namespace webpages

@@ -28,7 +28,8 @@ namespace webpages {
 // takes time in proportion to the bytes that tell the URLs apart, and
 // forEach() O(n) for n pages. A remove that finds no memory for the counts
 // below takes O(n) instead, and so does the add that packs the slots, once
-// in at least MAX_PAGES adds:
+// in at least MAX_PAGES adds; so does the first insert, remove or search
+// after seedAll(), which indexes the pages seeded:
 //  - Pages stand in arrival slots, in list order; each slot refers to its
 //    URL text in an arena.
 //  - A UrlIndex maps each distinct URL to the slot of its copy stored last,
@@ -71,6 +72,14 @@ class WebPageList {
   // REQUIRES: as insert() for each URL
   std::size_t insertAll(const std::string_view* urls, std::size_t count, AddResult& refusal);
 
+  // Stores copies of the `count` URLs as insertAll() does, but leaves them
+  // out of the index until an insert, a delete or a search needs it, which
+  // then takes them all in one pass: a run that only seeds, lists or sorts
+  // its pages never hashes them. The room they will take in the index is
+  // made now, so indexing them later never fails.
+  // REQUIRES: as insert() for each URL
+  std::size_t seedAll(const std::string_view* urls, std::size_t count, AddResult& refusal);
+
   // Makes room ahead for `pages` more pages in the slots and the index, so
   // that adding them grows neither (their texts still take arena blocks as
   // they come). Returns false if memory ran out; the pages are unchanged
@@ -80,6 +89,8 @@ class WebPageList {
   // Deletes the copy of `url` that where() reports, the one stored last.
   // The pages after it move up one position. Does nothing when `url` is not
   // in the list.
+  // remove(), member(), where() and their groups are not const, as the
+  // first of them after seedAll() indexes the seeded pages.
   void remove(std::string_view url) { removeAll(&url, 1); }
 
   // Deletes the `count` URLs at `urls`, in order, as remove() does one by
@@ -89,16 +100,16 @@ class WebPageList {
 
   // Returns false if `url` is not in the list. Used by tests; the menu
   // asks whereAll() and answers m from the position.
-  bool member(std::string_view url) const { return where(url) >= 0; }
+  bool member(std::string_view url) { return where(url) >= 0; }
 
   // Returns the position of the copy of `url` stored last, or -1 when `url`
   // is not in the list.
-  std::int32_t where(std::string_view url) const;
+  std::int32_t where(std::string_view url);
 
   // Stores where(urls[i]) in positions[i] for each of the `count` URLs.
   // Searches many URLs faster than where() does one by one in a list too
   // big for the caches, as the reads of many searches overlap.
-  void whereAll(const std::string_view* urls, std::size_t count, std::int32_t* positions) const;
+  void whereAll(const std::string_view* urls, std::size_t count, std::int32_t* positions);
 
   // Orders the pages by their URLs, compared as WebPage::operator< does.
   // Equal URLs keep their relative order. A radix sort, or without memory
@@ -132,7 +143,10 @@ class WebPageList {
   std::int32_t count() const { return count_; }
 
   // For tests: the most index cells that a search for a stored URL reads.
-  std::size_t longestProbeForTesting() const { return index_.longestProbeForTesting(); }
+  std::size_t longestProbeForTesting() {
+    indexAll();
+    return index_.longestProbeForTesting();
+  }
 
  private:
   static constexpr std::uint32_t NO_SLOT = UrlIndex::NO_SLOT;
@@ -158,6 +172,22 @@ class WebPageList {
   // insert() for `url`, whose index hash is `hash`.
   AddResult appendHashed(std::string_view url, UrlIndex::Hash hash);
 
+  // indexSlots() for every slot; inline, as nearly every call finds none
+  // left to index.
+  void indexAll() {
+    if (indexed_ != slots_.size()) indexSlots(slots_.size());
+  }
+
+  // Stores `url` in a new last slot, out of the index, with room made for
+  // it there.
+  AddResult appendSlot(std::string_view url);
+
+  // Puts the slots from indexed_ up to `end` in the index, in order, and
+  // links each to the copy stored before it. Never fails: grow() made the
+  // room.
+  // REQUIRES: indexed_ <= end <= slots_.size()
+  void indexSlots(std::size_t end);
+
   // remove() for `url`, whose index hash is `hash`.
   void removeHashed(std::string_view url, UrlIndex::Hash hash);
 
@@ -167,7 +197,7 @@ class WebPageList {
   void grow(std::size_t urls) {
     // Inline, as every add asks and nearly every answer is "there is".
     if (std::min(slots_.size() + urls, SLOT_CAPACITY) > slots_.capacity()) growSlots(urls);
-    index_.reserve(index_.size() + urls);
+    index_.reserve(index_.size() + (slots_.size() - indexed_) + urls);
   }
 
   // grow() for the slots and the counts, when the slots are full.
@@ -208,7 +238,8 @@ class WebPageList {
   // false, changing nothing, if memory for its work ran out.
   bool radixSort();
 
-  // Rebuilds the index and the copy links from slots_, all of which must be
+  // Empties the index, so that the next insert, delete or search indexes
+  // every slot again, and rebuilds the copy links then. All slots must be
   // live.
   void reindex();
 
@@ -218,6 +249,9 @@ class WebPageList {
   FenwickTree live_;         // liveAt() of each slot, while dead_ > 0
   std::int32_t count_ = 0;   // live slots
   std::uint32_t dead_ = 0;   // dead slots
+  // The slots before this one are in the index and their copy links hold;
+  // those from it on are live, not yet indexed (seedAll(), reindex()).
+  std::size_t indexed_ = 0;
   // Whether the live slots' texts lie in the arena in list order: until a
   // sort, and again once the arena is rebuilt.
   bool in_arena_order_ = true;

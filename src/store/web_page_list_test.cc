@@ -27,7 +27,7 @@ std::unique_ptr<WebPageList> listOf(const std::vector<std::string>& urls) {
 }
 
 TEST(WebPageListTest, EmptyList) {
-  const WebPageList list;
+  WebPageList list;
   EXPECT_EQ(urlsOf(list), Urls{});
   EXPECT_EQ(list.count(), 0);
   for (const std::string url : {"", "a", "http://example.com/"}) {
@@ -123,14 +123,13 @@ std::int32_t modelWhere(const std::vector<std::string>& model, const std::string
 }
 
 // What where() answers for each of `urls`, and what whereAll() answers.
-std::vector<std::int32_t> wheresOf(const WebPageList& list, const std::vector<std::string>& urls) {
+std::vector<std::int32_t> wheresOf(WebPageList& list, const std::vector<std::string>& urls) {
   std::vector<std::int32_t> positions;
   positions.reserve(urls.size());
   for (const std::string& url : urls) positions.push_back(list.where(url));
   return positions;
 }
-std::vector<std::int32_t> whereAllOf(const WebPageList& list,
-                                     const std::vector<std::string>& urls) {
+std::vector<std::int32_t> whereAllOf(WebPageList& list, const std::vector<std::string>& urls) {
   const std::vector<std::string_view> views(urls.begin(), urls.end());
   std::vector<std::int32_t> positions(urls.size(), -2);
   list.whereAll(views.data(), views.size(), positions.data());
@@ -138,7 +137,8 @@ std::vector<std::int32_t> whereAllOf(const WebPageList& list,
 }
 
 TEST(WebPageListTest, WhereAllAnswersAsWhere) {
-  EXPECT_EQ(whereAllOf(WebPageList(), {"", "a"}), (std::vector<std::int32_t>{-1, -1}));
+  WebPageList empty;
+  EXPECT_EQ(whereAllOf(empty, {"", "a"}), (std::vector<std::int32_t>{-1, -1}));
   // More URLs than one group of searches, stored, absent and repeated.
   std::vector<std::string> stored;
   std::vector<std::string> probes = {"", "absent"};
@@ -183,15 +183,25 @@ TEST(WebPageListTest, AnotherKeyScattersUrlsChosenToCollide) {
 
 // Random inserts, removes and sorts over few distinct URLs, so that copies
 // of one URL stand at several positions, checked against a plain vector.
+// Most lists start from pages seeded, which the index takes in only when
+// the first operation after them needs it; that operation is each kind in
+// turn.
 TEST(WebPageListTest, AgreesWithAPlainModelUnderRandomOperations) {
   const std::vector<std::string> urls = {"", "a", "b", "http://x.org/1", "http://x.org/2", "B"};
-  for (unsigned seed = 1; seed <= 20; ++seed) {
+  const unsigned first_rolls[] = {0, 11, 19, 20};  // insert, remove, sort, search
+  for (unsigned seed = 1; seed <= 40; ++seed) {
     std::mt19937 random(seed);
     WebPageList list;
     std::vector<std::string> model;
+    for (std::size_t i = 0, n = seed % 5 == 0 ? 0 : random() % 40; i < n; ++i) {
+      model.push_back(urls[random() % urls.size()]);
+    }
+    const std::vector<std::string_view> seeded(model.begin(), model.end());
+    WebPageList::AddResult refusal = WebPageList::AddResult::ADDED;
+    ASSERT_EQ(list.seedAll(seeded.data(), seeded.size(), refusal), seeded.size());
     for (int step = 0; step < 400; ++step) {
       const std::string& url = urls[random() % urls.size()];
-      const unsigned roll = random() % 20;
+      const unsigned roll = step == 0 ? first_rolls[seed % 4] : random() % 20;
       if (roll < 11) {
         list.insert(url);
         model.push_back(url);
@@ -199,7 +209,7 @@ TEST(WebPageListTest, AgreesWithAPlainModelUnderRandomOperations) {
         list.remove(url);
         const std::int32_t at = modelWhere(model, url);
         if (at >= 0) model.erase(model.begin() + at);
-      } else {
+      } else if (roll < 20) {
         list.sort();
         std::stable_sort(model.begin(), model.end());
       }
@@ -278,9 +288,16 @@ TEST(WebPageListTest, ManyDistinctUrlsAgreeWithAPlainModel) {
 
 TEST(WebPageListTest, FullListRefusesAndTakesPagesAgainAfterRemoves) {
   auto list = std::make_unique<WebPageList>();
-  for (std::int32_t i = 0; i < MAX_PAGES; ++i) {
+  for (std::int32_t i = 0; i < MAX_PAGES / 2; ++i) {
     ASSERT_EQ(list->insert(std::to_string(i)), WebPageList::AddResult::ADDED) << i;
   }
+  // The other half seeded, and one more that the full list refuses.
+  std::vector<std::string> rest;
+  for (std::int32_t i = MAX_PAGES / 2; i <= MAX_PAGES; ++i) rest.push_back(std::to_string(i));
+  const std::vector<std::string_view> views(rest.begin(), rest.end());
+  WebPageList::AddResult refusal = WebPageList::AddResult::ADDED;
+  EXPECT_EQ(list->seedAll(views.data(), views.size(), refusal), views.size() - 1);
+  EXPECT_EQ(refusal, WebPageList::AddResult::FULL);
   EXPECT_EQ(list->insert("one too many"), WebPageList::AddResult::FULL);
   EXPECT_EQ(list->insert("one too many"), WebPageList::AddResult::FULL);
   EXPECT_EQ(list->count(), MAX_PAGES);
