@@ -1,6 +1,7 @@
 #include "store/url_index.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace webpages {
 
@@ -10,22 +11,22 @@ std::size_t UrlIndex::cellOf(std::string_view url, Hash hash) const {
 
 std::uint32_t UrlIndex::find(std::string_view url, Hash hash) const {
   // The home cell is where every search may start.
-  return cells_.empty() ? NO_SLOT : finishSearch(url, hash, hash & (cells_.size() - 1));
+  return cell_count_ == 0 ? NO_SLOT : finishSearch(url, hash, hash & (cell_count_ - 1));
 }
 
 std::uint32_t UrlIndex::set(std::string_view url, Hash hash, std::uint32_t slot,
                             PageArena::Handle text) {
   assert(slot <= MAX_SLOT && arena_.url(text) == url);
-  assert(cellsFor(size_ + 1) <= cells_.size() || find(url, hash) != NO_SLOT);
+  assert(cellsFor(size_ + 1) <= cell_count_ || find(url, hash) != NO_SLOT);
   const std::size_t i = cellOf(url, hash);
   const std::uint32_t before = cells_[i].key == EMPTY_KEY ? NO_SLOT : slotOf(cells_[i]);
   if (before == NO_SLOT) ++size_;
-  put(i, Cell{tagOf(hash) | slot, text}, hash);
+  put(i, Cell{tagOf(hash) | keyBitsOf(slot), text}, hash);
   return before;
 }
 
 std::uint32_t UrlIndex::erase(std::string_view url, Hash hash) {
-  if (cells_.empty()) return NO_SLOT;
+  if (cell_count_ == 0) return NO_SLOT;
   const std::size_t cell = cellOf(url, hash);
   if (cells_[cell].key == EMPTY_KEY) return NO_SLOT;
   const std::uint32_t slot = slotOf(cells_[cell]);
@@ -35,7 +36,7 @@ std::uint32_t UrlIndex::erase(std::string_view url, Hash hash) {
 }
 
 void UrlIndex::emptyCell(std::size_t cell) {
-  const std::size_t mask = cells_.size() - 1;
+  const std::size_t mask = cell_count_ - 1;
   // Backward-shift deletion: pull later cells of the run into the hole
   // unless their home cell lies after the hole. The bits kept beside each
   // cell give its home, so no text is read.
@@ -57,29 +58,32 @@ void UrlIndex::emptyCell(std::size_t cell) {
 void UrlIndex::resize(std::size_t urls) {
   static_assert(cellsFor(MAX_URLS) <= MAX_SIZE);
   const std::size_t needed = std::min(cellsFor(urls), MAX_SIZE);
-  assert(needed > cells_.size());
-  std::size_t size = cells_.empty() ? FIRST_SIZE : 2 * cells_.size();
+  assert(needed > cell_count_);
+  std::size_t size = cell_count_ == 0 ? FIRST_SIZE : 2 * cell_count_;
   while (size < needed) size *= 2;
-  std::vector<Cell> cells;
-  std::vector<HomeBits> homes;
-  cells.assign(size, EMPTY_CELL);
-  homes.resize(size);
-  cells.swap(cells_);
-  homes.swap(homes_);
+  static_assert(sizeof(Cell) % sizeof(HomeBits) == 0);
+  constexpr std::size_t HOMES_PER_CELL = sizeof(Cell) / sizeof(HomeBits);
+  ZeroedArray<Cell> storage(size + (size + HOMES_PER_CELL - 1) / HOMES_PER_CELL);
+  Cell* const cells = storage.begin();
+  auto* const homes = reinterpret_cast<HomeBits*>(cells + size);
   // The bits each cell keeps pick its new home; no text is read.
   const std::size_t mask = size - 1;
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    if (cells[i].key == EMPTY_KEY) continue;
-    std::size_t to = homeHashOf(cells[i], homes[i]) & mask;
-    while (cells_[to].key != EMPTY_KEY) to = (to + 1) & mask;
-    cells_[to] = cells[i];
-    homes_[to] = homes[i];
+  for (std::size_t i = 0; i < cell_count_; ++i) {
+    if (cells_[i].key == EMPTY_KEY) continue;
+    std::size_t to = homeHashOf(cells_[i], homes_[i]) & mask;
+    while (cells[to].key != EMPTY_KEY) to = (to + 1) & mask;
+    cells[to] = cells_[i];
+    homes[to] = homes_[i];
   }
+  storage_ = std::move(storage);
+  cells_ = cells;
+  homes_ = homes;
+  cell_count_ = size;
 }
 
 void UrlIndex::startSearches(const std::string_view* urls, const Hash* hashes, std::size_t count,
                              std::size_t* cells) const {
-  if (cells_.empty()) {
+  if (cell_count_ == 0) {
     std::fill(cells, cells + count, 0);
     return;
   }
@@ -95,14 +99,14 @@ void UrlIndex::startSearches(const std::string_view* urls, const Hash* hashes, s
 
 void UrlIndex::clear() {
   if (size_ == 0) return;  // every cell is empty already
-  std::fill(cells_.begin(), cells_.end(), EMPTY_CELL);
+  std::fill(cells_, cells_ + cell_count_, EMPTY_CELL);
   size_ = 0;
 }
 
 std::size_t UrlIndex::longestProbeForTesting() const {
-  const std::size_t mask = cells_.size() - 1;
+  const std::size_t mask = cell_count_ - 1;
   std::size_t longest = 0;
-  for (std::size_t i = 0; i < cells_.size(); ++i) {
+  for (std::size_t i = 0; i < cell_count_; ++i) {
     if (cells_[i].key == EMPTY_KEY) continue;
     const std::size_t home = hashOf(arena_.url(cells_[i].text)) & mask;
     longest = std::max(longest, ((i - home) & mask) + 1);

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
+#include "posix/large_array.h"
 #include "posix/speed_trick.h"
 #include "store/limits.h"
 #include "store/page_arena.h"
@@ -25,7 +25,9 @@ namespace webpages {
 // under, as a smaller index keeps more of itself in the caches, which pays
 // more than short probes do. A cell takes 8 bytes, and 2 more beside it
 // keep the hash bits that pick its home, so that closing a gap or growing
-// the index never reads a text to hash it again.
+// the index never reads a text to hash it again. An empty cell is zero
+// bytes, so that a large index made ahead takes memory only as it is
+// filled (ZeroedArray).
 class UrlIndex {
  public:
   using Hash = std::uint32_t;
@@ -72,7 +74,7 @@ class UrlIndex {
   // leaving the index as it was.
   void reserve(std::size_t urls) {
     // Inline, as every add asks and nearly every answer is "there is".
-    if (cellsFor(urls) > cells_.size() && cells_.size() < MAX_SIZE) resize(urls);
+    if (cellsFor(urls) > cell_count_ && cell_count_ < MAX_SIZE) resize(urls);
   }
 
   // Starts bringing the home cell of `hash` into the caches. In a big index
@@ -80,8 +82,8 @@ class UrlIndex {
   // for its miss alone, but the misses of a group, each started as soon as
   // its hash is known, overlap.
   void prefetch(Hash hash) const {
-    if (!cells_.empty() && trickOn(Trick::SEARCH_PREFETCH)) {
-      __builtin_prefetch(&cells_[hash & (cells_.size() - 1)]);
+    if (cell_count_ != 0 && trickOn(Trick::SEARCH_PREFETCH)) {
+      __builtin_prefetch(&cells_[hash & (cell_count_ - 1)]);
     }
   }
 
@@ -100,7 +102,7 @@ class UrlIndex {
   // REQUIRES: hash == hashOf(url), and no cell of the probe before `cell`
   // holds `url`
   std::uint32_t finishSearch(std::string_view url, Hash hash, std::size_t cell) const {
-    if (cells_.empty()) return NO_SLOT;
+    if (cell_count_ == 0) return NO_SLOT;
     cell = probeFrom(cell, [&](const Cell& candidate) { return holds(candidate, url, hash); });
     return cells_[cell].key == EMPTY_KEY ? NO_SLOT : slotOf(cells_[cell]);
   }
@@ -109,11 +111,12 @@ class UrlIndex {
   // REQUIRES: new_slot(s) <= MAX_SLOT for every slot s in the index
   template <typename NewSlot>
   void renumber(NewSlot&& new_slot) {
-    for (Cell& cell : cells_) {
+    for (std::size_t i = 0; i < cell_count_; ++i) {
+      Cell& cell = cells_[i];
       if (cell.key == EMPTY_KEY) continue;
       const std::uint32_t slot = new_slot(slotOf(cell));
       assert(slot <= MAX_SLOT);
-      cell.key = (cell.key & ~SLOT_MASK) | slot;
+      cell.key = (cell.key & ~SLOT_MASK) | keyBitsOf(slot);
     }
   }
 
@@ -127,19 +130,21 @@ class UrlIndex {
   std::size_t longestProbeForTesting() const;
 
  private:
-  // A cell's key holds a slot in its low SLOT_BITS and, above it, hash bits
+  // A cell's key holds its slot plus one in its low SLOT_BITS and, above it, hash bits
   // 16 to 29 of its URL (the tag), which rule out most other URLs without
   // reading their text. A URL's home cell comes from the low bits of the
   // hash: the 16 lowest are kept beside the cell (homes_), and the 17th,
   // which only the largest index uses, is the tag's lowest. A search reads
   // cells alone; only a delete and a resize read the bits beside them.
   struct Cell {
-    std::uint32_t key;       // hash bits and slot, or EMPTY_KEY
+    std::uint32_t key;       // hash bits and slot bits, or EMPTY_KEY
     PageArena::Handle text;  // the slot's text
   };
   static constexpr std::uint32_t SLOT_MASK = (std::uint32_t{1} << SLOT_BITS) - 1;
-  static constexpr std::uint32_t EMPTY_KEY = UINT32_MAX;  // its slot bits are no slot
-  static constexpr Cell EMPTY_CELL = {EMPTY_KEY, PageArena::NO_HANDLE};
+  // Its slot bits are no slot plus one; the text of an empty cell is never
+  // read.
+  static constexpr std::uint32_t EMPTY_KEY = 0;
+  static constexpr Cell EMPTY_CELL = {EMPTY_KEY, 0};
   // Powers of two; MAX_URLS fit the largest at the load of 4/5.
   static constexpr std::size_t FIRST_SIZE = 1024;
   static constexpr std::size_t MAX_SIZE = std::size_t{1} << (SLOT_BITS - 1);
@@ -151,7 +156,8 @@ class UrlIndex {
   static_assert(MAX_SIZE <= std::size_t{1} << (HOME_BITS + 1));
   static_assert(TAG_SHIFT == HOME_BITS && SLOT_BITS >= TAG_SHIFT);
 
-  static std::uint32_t slotOf(const Cell& cell) { return cell.key & SLOT_MASK; }
+  static std::uint32_t slotOf(const Cell& cell) { return (cell.key & SLOT_MASK) - 1; }
+  static std::uint32_t keyBitsOf(std::uint32_t slot) { return slot + 1; }
 
   // The key bits above the slot for `hash`: its tag.
   static std::uint32_t tagOf(Hash hash) { return (hash << (SLOT_BITS - TAG_SHIFT)) & ~SLOT_MASK; }
@@ -182,24 +188,24 @@ class UrlIndex {
 
   // The linear probe: returns the number of the first cell from `first` on
   // that is empty or for which `stop(cell)` holds.
-  // REQUIRES: cells_ is not empty, first < cells_.size()
+  // REQUIRES: cell_count_ > 0, first < cell_count_
   template <typename Stop>
   std::size_t probeFrom(std::size_t first, Stop&& stop) const {
-    assert(!cells_.empty() && first < cells_.size());
-    const std::size_t mask = cells_.size() - 1;
+    assert(cell_count_ > 0 && first < cell_count_);
+    const std::size_t mask = cell_count_ - 1;
     std::size_t i = first;
     while (cells_[i].key != EMPTY_KEY && !stop(cells_[i])) i = (i + 1) & mask;
     return i;
   }
 
-  // The probe from `hash`'s home cell. REQUIRES: cells_ is not empty
+  // The probe from `hash`'s home cell. REQUIRES: cell_count_ > 0
   template <typename Stop>
   std::size_t probe(Hash hash, Stop&& stop) const {
-    return probeFrom(hash & (cells_.size() - 1), stop);
+    return probeFrom(hash & (cell_count_ - 1), stop);
   }
 
   // Returns the number of the cell that holds `url`, or of the empty cell
-  // where it would go. REQUIRES: cells_ is not empty
+  // where it would go. REQUIRES: cell_count_ > 0
   std::size_t cellOf(std::string_view url, Hash hash) const;
 
   // reserve() when the cells must grow.
@@ -210,9 +216,13 @@ class UrlIndex {
 
   SipKey key_;
   const PageArena& arena_;
-  std::vector<Cell> cells_;      // empty until the first reserve()
-  std::vector<HomeBits> homes_;  // the low hash bits of each cell in use
-  std::size_t size_ = 0;         // cells in use
+  // The cells, and after them the bits kept beside each, in one array, so
+  // that a large index is one mapping; empty until the first reserve().
+  ZeroedArray<Cell> storage_;
+  Cell* cells_ = nullptr;       // the first cell_count_ of storage_
+  HomeBits* homes_ = nullptr;   // after them: the low hash bits of each cell in use
+  std::size_t cell_count_ = 0;  // a power of two, or 0
+  std::size_t size_ = 0;        // cells in use
 };
 
 }  // namespace webpages

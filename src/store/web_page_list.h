@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "posix/large_array.h"
 #include "posix/speed_trick.h"
 #include "store/fenwick_tree.h"
 #include "store/limits.h"
@@ -244,11 +245,13 @@ class WebPageList {
   void reindex();
 
   PageArena arena_;
-  UrlIndex index_;           // over arena_'s texts
-  std::vector<Slot> slots_;  // in list order; never more than SLOT_CAPACITY
-  FenwickTree live_;         // liveAt() of each slot, while dead_ > 0
-  std::int32_t count_ = 0;   // live slots
-  std::uint32_t dead_ = 0;   // dead slots
+  UrlIndex index_;  // over arena_'s texts
+  // In list order; never more than SLOT_CAPACITY. A long list's slots take
+  // large pages.
+  std::vector<Slot, LargeArrayAllocator<Slot>> slots_;
+  FenwickTree live_;        // liveAt() of each slot, while dead_ > 0
+  std::int32_t count_ = 0;  // live slots
+  std::uint32_t dead_ = 0;  // dead slots
   // The slots before this one are in the index and their copy links hold;
   // those from it on are live, not yet indexed (seedAll(), reindex()).
   std::size_t indexed_ = 0;

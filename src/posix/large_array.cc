@@ -1,0 +1,50 @@
+#include "posix/large_array.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+
+#include "posix/discard.h"
+#include "posix/speed_trick.h"
+
+namespace webpages {
+
+namespace {
+
+// The bytes a mapping of `size` takes: whole large pages.
+std::size_t mappedSize(std::size_t size) {
+  return (size + LARGE_PAGE_SIZE - 1) / LARGE_PAGE_SIZE * LARGE_PAGE_SIZE;
+}
+
+}  // namespace
+
+char* allocateArray(std::size_t size) {
+  if (size < LARGE_ARRAY_SIZE) return static_cast<char*>(::operator new(size));
+  if (size > SIZE_MAX - 2 * LARGE_PAGE_SIZE) throw std::bad_alloc();
+  const std::size_t mapped = mappedSize(size);
+  // One large page more than needed, so that a multiple of its size lies
+  // inside; the ends around it go back at once.
+  void* const area = mmap(nullptr, mapped + LARGE_PAGE_SIZE, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (area == MAP_FAILED) throw std::bad_alloc();
+  const std::size_t lead =
+      (LARGE_PAGE_SIZE - reinterpret_cast<std::uintptr_t>(area) % LARGE_PAGE_SIZE) %
+      LARGE_PAGE_SIZE;
+  char* const bytes = static_cast<char*>(area) + lead;
+  if (lead > 0) discard(munmap(area, lead));
+  discard(munmap(bytes + mapped, LARGE_PAGE_SIZE - lead));
+#if defined(MADV_HUGEPAGE)
+  if (trickOn(Trick::LARGE_PAGES)) discard(madvise(bytes, mapped, MADV_HUGEPAGE));
+#endif
+  return bytes;
+}
+
+void freeArray(char* bytes, std::size_t size) noexcept {
+  if (size < LARGE_ARRAY_SIZE) {
+    ::operator delete(bytes);
+  } else if (bytes != nullptr) {
+    discard(munmap(bytes, mappedSize(size)));
+  }
+}
+
+}  // namespace webpages
