@@ -221,6 +221,30 @@ TEST(AllocFailureTest, RefusedInsertsSayWhy) {
   EXPECT_EQ(faults.seed_limit, 0);
 }
 
+// A sort that finds no memory for its work, once every page has been
+// deleted, leaves a list that goes on as any empty one: with memory still
+// short, an insert, for which the list already has every room it needs,
+// stores its page, and a search finds it.
+TEST(AllocFailureTest, SortWithoutMemoryAfterEveryPageWasDeleted) {
+  WebPageList list;
+  for (const char* url : {"a", "b"}) ASSERT_EQ(list.insert(url), WebPageList::AddResult::ADDED);
+  list.remove("a");
+  list.remove("b");
+  plan = FaultPlan{true, 1, true, 0, 0};
+  list.sort();
+  const long sort_calls = plan.calls;
+  const WebPageList::AddResult added = list.insert("c");
+  const std::int32_t position = list.where("c");
+  plan.armed = false;
+  EXPECT_GT(sort_calls, 0);  // the sort did ask for memory, and went without
+  EXPECT_EQ(added, WebPageList::AddResult::ADDED);
+  EXPECT_EQ(position, 0);
+  EXPECT_EQ(list.count(), 1);
+  const std::vector<std::string> urls = urlsOf(list);
+  ASSERT_EQ(urls.size(), 1u);
+  EXPECT_EQ(urls[0], "c");
+}
+
 }  // namespace
 }  // namespace webpages::testing
 

@@ -208,13 +208,14 @@ void WebPageList::whereAll(const std::string_view* urls, std::size_t count,
 void WebPageList::sort() {
   if (radixSort()) return;
   packSlots();
-  if (slots_.empty()) return;
-  // stable_sort falls back to an in-place merge when it cannot get a
-  // buffer, so this never fails for lack of memory.
-  std::stable_sort(slots_.begin(), slots_.end(),
-                   [this](const Slot& a, const Slot& b) { return textLess(a, b); });
-  in_arena_order_ = false;
-  reindex();
+  if (!slots_.empty()) {
+    // stable_sort falls back to an in-place merge when it cannot get a
+    // buffer, so this never fails for lack of memory.
+    std::stable_sort(slots_.begin(), slots_.end(),
+                     [this](const Slot& a, const Slot& b) { return textLess(a, b); });
+    in_arena_order_ = false;
+  }
+  reindex();  // even for no pages: the index still counts the slots packed away
 }
 
 bool WebPageList::radixSort() {
