@@ -1,5 +1,5 @@
-// Memory for arrays that may grow to megabytes: the slots and the index of
-// a long page list.
+// Memory in large pages: the arena's pieces, and arrays that may grow to
+// megabytes, such as the slots and the index of a long page list.
 #ifndef WEBPAGES_POSIX_LARGE_ARRAY_H_
 #define WEBPAGES_POSIX_LARGE_ARRAY_H_
 
@@ -10,9 +10,29 @@
 #include <new>
 #include <type_traits>
 
-#include "posix/prefault.h"
-
 namespace webpages {
+
+// The size of the large pages in which Linux may map anonymous memory
+// that starts at a multiple of it (transparent huge pages): 2 MiB where
+// pages are 4 KiB.
+constexpr std::size_t LARGE_PAGE_SIZE = std::size_t{2} << 20;
+
+struct FreeLargeBytes {
+  void operator()(char* bytes) const {
+    ::operator delete (bytes, std::align_val_t{LARGE_PAGE_SIZE});
+  }
+};
+
+// Bytes whose values are unspecified until written, starting at a multiple
+// of LARGE_PAGE_SIZE.
+using LargeBytes = std::unique_ptr<char[], FreeLargeBytes>;
+
+// Returns LARGE_PAGE_SIZE bytes, not zeroed, aligned to their size, and
+// asks the kernel to map them in one large page (madvise(MADV_HUGEPAGE)):
+// memory filled from front to back then takes one page fault in all, not
+// one per 4 KiB. Only a request: a kernel that maps no large pages, or has
+// none free, maps small ones as they are touched. Throws std::bad_alloc.
+LargeBytes largePage();
 
 // Arrays of this many bytes or more come straight from the kernel.
 constexpr std::size_t LARGE_ARRAY_SIZE = LARGE_PAGE_SIZE / 4;

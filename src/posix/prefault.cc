@@ -28,13 +28,4 @@ void prefault(void* start, std::size_t size) {
 #endif
 }
 
-LargeBytes largePage() {
-  LargeBytes bytes(
-      static_cast<char*>(::operator new (LARGE_PAGE_SIZE, std::align_val_t{LARGE_PAGE_SIZE})));
-#if defined(MADV_HUGEPAGE)
-  if (trickOn(Trick::LARGE_PAGES)) discard(madvise(bytes.get(), LARGE_PAGE_SIZE, MADV_HUGEPAGE));
-#endif
-  return bytes;
-}
-
 }  // namespace webpages

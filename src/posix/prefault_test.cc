@@ -36,16 +36,5 @@ TEST(PrefaultTest, ReserveToFillMakesRoomAndLeavesTheVectorEmpty) {
   EXPECT_EQ(numbers[99999], 3);
 }
 
-// A large page starts at a multiple of its size, and every byte of it
-// keeps what is written there.
-TEST(PrefaultTest, LargePageIsAlignedAndWholeHeld) {
-  const LargeBytes page = largePage();
-  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(page.get()) % LARGE_PAGE_SIZE, 0u);
-  for (std::size_t i = 0; i < LARGE_PAGE_SIZE; i += 4093) page[i] = static_cast<char>(i % 251);
-  for (std::size_t i = 0; i < LARGE_PAGE_SIZE; i += 4093) {
-    ASSERT_EQ(page[i], static_cast<char>(i % 251)) << "byte " << i;
-  }
-}
-
 }  // namespace
 }  // namespace webpages

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "posix/prefault.h"
+#include "posix/large_array.h"
 #include "posix/raw_bytes.h"
 #include "store/limits.h"
 
