@@ -47,13 +47,4 @@ void freeArray(char* bytes, std::size_t size) noexcept {
   }
 }
 
-LargeBytes largePage() {
-  LargeBytes bytes(
-      static_cast<char*>(::operator new (LARGE_PAGE_SIZE, std::align_val_t{LARGE_PAGE_SIZE})));
-#if defined(MADV_HUGEPAGE)
-  if (trickOn(Trick::LARGE_PAGES)) discard(madvise(bytes.get(), LARGE_PAGE_SIZE, MADV_HUGEPAGE));
-#endif
-  return bytes;
-}
-
 }  // namespace webpages

@@ -17,23 +17,6 @@ namespace webpages {
 // pages are 4 KiB.
 constexpr std::size_t LARGE_PAGE_SIZE = std::size_t{2} << 20;
 
-struct FreeLargeBytes {
-  void operator()(char* bytes) const {
-    ::operator delete (bytes, std::align_val_t{LARGE_PAGE_SIZE});
-  }
-};
-
-// Bytes whose values are unspecified until written, starting at a multiple
-// of LARGE_PAGE_SIZE.
-using LargeBytes = std::unique_ptr<char[], FreeLargeBytes>;
-
-// Returns LARGE_PAGE_SIZE bytes, not zeroed, aligned to their size, and
-// asks the kernel to map them in one large page (madvise(MADV_HUGEPAGE)):
-// memory filled from front to back then takes one page fault in all, not
-// one per 4 KiB. Only a request: a kernel that maps no large pages, or has
-// none free, maps small ones as they are touched. Throws std::bad_alloc.
-LargeBytes largePage();
-
 // Arrays of this many bytes or more come straight from the kernel.
 constexpr std::size_t LARGE_ARRAY_SIZE = LARGE_PAGE_SIZE / 4;
 
@@ -48,6 +31,20 @@ char* allocateArray(std::size_t size);
 
 // Frees what allocateArray(size) returned.
 void freeArray(char* bytes, std::size_t size) noexcept;
+
+struct FreeLargeBytes {
+  void operator()(char* bytes) const { freeArray(bytes, LARGE_PAGE_SIZE); }
+};
+
+// LARGE_PAGE_SIZE bytes from allocateArray(), starting at a multiple of
+// their size.
+using LargeBytes = std::unique_ptr<char[], FreeLargeBytes>;
+
+// Returns one large page of memory (allocateArray(LARGE_PAGE_SIZE)): filled
+// from front to back it takes one page fault in all, not one per 4 KiB.
+// Only a request: a kernel that maps no large pages, or has none free,
+// maps small ones as they are touched. Throws std::bad_alloc.
+inline LargeBytes largePage() { return LargeBytes(allocateArray(LARGE_PAGE_SIZE)); }
 
 // A standard allocator over allocateArray(), for vectors that may grow
 // large.
