@@ -30,16 +30,18 @@ struct FaultPlan {
   bool from_then_on = false;  // every later armed call fails too
   long calls = 0;
   long live = 0;  // armed allocations not yet freed
+  // Only allocations of at least this many bytes count and can fail.
+  std::size_t smallest = 0;
 } plan;
 
-bool injectFailure() {
-  if (!plan.armed) return false;
+bool injectFailure(std::size_t size) {
+  if (!plan.armed || size < plan.smallest) return false;
   ++plan.calls;
   return plan.calls == plan.fail_at || (plan.from_then_on && plan.calls > plan.fail_at);
 }
 
 void* allocate(std::size_t size) {
-  if (injectFailure()) return nullptr;
+  if (injectFailure(size)) return nullptr;
   void* memory = std::malloc(size == 0 ? 1 : size);
   if (memory != nullptr && plan.armed) ++plan.live;
   return memory;
@@ -243,6 +245,29 @@ TEST(AllocFailureTest, SortWithoutMemoryAfterEveryPageWasDeleted) {
   const std::vector<std::string> urls = urlsOf(list);
   ASSERT_EQ(urls.size(), 1u);
   EXPECT_EQ(urls[0], "c");
+}
+
+// Seeded copies of one URL will take one cell of the index, though room is
+// first made for a cell each. When that room cannot be had, the pages
+// seeded so far are indexed, and seeding goes on with the room the index
+// then needs. Here every allocation of 20,000 bytes or more fails: the
+// index for more than 819 URLs takes 20 KiB, while the slots for 1,500
+// pages and the arena's first block were had before or fit below.
+TEST(AllocFailureTest, SeedingCopiesOfOneUrlNeedsIndexRoomForOne) {
+  constexpr std::size_t COPIES = 1500;
+  WebPageList list;
+  ASSERT_EQ(list.insert("a"), WebPageList::AddResult::ADDED);  // the arena's first block
+  const std::vector<std::string_view> copies(COPIES, "a");
+  plan = FaultPlan{true, 1, true, 0, 0, 20000};
+  WebPageList::AddResult refusal = WebPageList::AddResult::ADDED;
+  const std::size_t seeded = list.seedAll(copies.data(), copies.size(), refusal);
+  const std::int32_t last = list.where("a");
+  const long calls = plan.calls;
+  plan.armed = false;
+  EXPECT_GT(calls, 0);  // some allocation was refused
+  EXPECT_EQ(seeded, COPIES);
+  EXPECT_EQ(last, static_cast<std::int32_t>(COPIES));
+  EXPECT_EQ(list.count(), static_cast<std::int32_t>(COPIES + 1));
 }
 
 }  // namespace

@@ -65,7 +65,14 @@ std::size_t WebPageList::seedAll(const std::string_view* urls, std::size_t count
                                  AddResult& refusal) {
   if (!trickOn(Trick::DEFERRED_INDEX)) return insertAll(urls, count, refusal);
   for (std::size_t i = 0; i < count; ++i) {
-    const AddResult result = appendSlot(urls[i]);
+    AddResult result = appendSlot(urls[i]);
+    if (result == AddResult::NO_MEMORY && indexed_ != slots_.size()) {
+      // The room made in the index, a cell for each page not yet indexed,
+      // may be far more than it needs, as copies of one URL share a cell:
+      // index them, and ask again for only what the index then lacks.
+      indexAll();
+      result = appendSlot(urls[i]);
+    }
     if (result != AddResult::ADDED) {
       refusal = result;
       return i;
