@@ -7,7 +7,9 @@
 // from the other tests.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <sstream>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "console/menu.h"
+#include "console/messages.h"
 #include "console/session.h"
 #include "reference_session.h"
 #include "store/page_file.h"
@@ -268,6 +271,20 @@ TEST(AllocFailureTest, SeedingCopiesOfOneUrlNeedsIndexRoomForOne) {
   EXPECT_EQ(seeded, COPIES);
   EXPECT_EQ(last, static_cast<std::int32_t>(COPIES));
   EXPECT_EQ(list.count(), static_cast<std::int32_t>(COPIES + 1));
+}
+
+// With no memory left at all, the report that seeding ran out of memory
+// is still written, without the page file's name if that needs memory.
+TEST(AllocFailureTest, AReportWithoutMemoryIsStillWritten) {
+  StringSink sink(4096);  // room made first: writing it takes no memory
+  std::ostream err(&sink);
+  const std::string path(100, 'U');  // longer than a string keeps inline
+  plan = FaultPlan{true, 1, true, 0, 0};
+  EXPECT_NO_THROW(reportLoadFailure(err, LoadFailure{LoadFailure::Step::OUT_OF_MEMORY, ENOMEM},
+                                    path, Charset::UTF8));
+  plan.armed = false;
+  EXPECT_EQ(sink.text, std::string(PROGRAM_NAME) +
+                           ": cannot read the page file: " + std::strerror(ENOMEM) + "\n");
 }
 
 }  // namespace

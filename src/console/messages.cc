@@ -1,6 +1,7 @@
 #include "console/messages.h"
 
 #include <cstring>
+#include <new>
 #include <ostream>
 #include <string>
 
@@ -23,9 +24,16 @@ void reportUsageError(std::ostream& err, std::string_view message) {
 
 void reportLoadFailure(std::ostream& err, const LoadFailure& failure, std::string_view path,
                        Charset charset) {
-  const char* const verb =
-      failure.step == LoadFailure::Step::CREATE ? "cannot create " : "cannot read ";
-  reportError(err, verb + quoted(path, charset), failure.error);
+  const bool create = failure.step == LoadFailure::Step::CREATE;
+  try {
+    reportError(err, (create ? "cannot create " : "cannot read ") + quoted(path, charset),
+                failure.error);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out, most often what is being reported: the name, which
+    // takes memory to show, is left out.
+    reportError(err, create ? "cannot create the page file" : "cannot read the page file",
+                failure.error);
+  }
 }
 
 void reportCountWanted(std::ostream& err, std::int32_t most) {
