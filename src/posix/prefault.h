@@ -17,10 +17,10 @@ void prefault(void* start, std::size_t size);
 // Makes room for `count` elements in `vector`, which is about to be filled
 // with that many, and prefaults it. Throws std::bad_alloc as reserve()
 // does.
-template <typename T>
-void reserveToFill(std::vector<T>& vector, std::size_t count) {
+template <typename Vector>
+void reserveToFill(Vector& vector, std::size_t count) {
   vector.reserve(count);
-  prefault(vector.data(), count * sizeof(T));
+  prefault(vector.data(), count * sizeof(typename Vector::value_type));
 }
 
 }  // namespace webpages

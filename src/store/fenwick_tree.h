@@ -6,7 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+
+#include "posix/large_array.h"
 
 namespace webpages {
 
@@ -18,7 +19,7 @@ class FenwickTree {
 
   // Makes `size` cells, all 0. Throws std::bad_alloc when memory runs out,
   // leaving the tree as it was.
-  void resize(std::size_t size) { std::vector<std::int32_t>(size, 0).swap(tree_); }
+  void resize(std::size_t size) { tree_ = ZeroedArray<std::int32_t>(size); }
 
   std::size_t size() const { return tree_.size(); }
 
@@ -43,7 +44,7 @@ class FenwickTree {
 
  private:
   // tree_[i - 1] holds the sum of cells (i - lowbit(i), i], one-based.
-  std::vector<std::int32_t> tree_;
+  ZeroedArray<std::int32_t> tree_;
 };
 
 }  // namespace webpages

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "posix/large_array.h"
 #include "posix/prefault.h"
 #include "posix/speed_trick.h"
 
@@ -99,7 +100,7 @@ void sortUrls(SortItem* items, SortItem* spare, std::uint8_t* repeats, std::size
   std::array<std::size_t, BUCKETS> next{};
   // Each item's bucket in the pass under way, so that the pass that moves
   // the items reads no text again.
-  std::vector<std::uint16_t> buckets;
+  std::vector<std::uint16_t, LargeArrayAllocator<std::uint16_t>> buckets;
   reserveToFill(buckets, count);
   buckets.resize(count);
   std::vector<Group> work{{0, count, shared, false, 0}};

@@ -227,9 +227,9 @@ void WebPageList::sort() {
 
 bool WebPageList::radixSort() {
   const auto pages = static_cast<std::size_t>(count_);
-  std::vector<SortItem> items;
-  std::vector<SortItem> spare;
-  std::vector<std::uint8_t> repeats;
+  std::vector<SortItem, LargeArrayAllocator<SortItem>> items;
+  std::vector<SortItem, LargeArrayAllocator<SortItem>> spare;
+  std::vector<std::uint8_t, LargeArrayAllocator<std::uint8_t>> repeats;
   try {
     reserveToFill(items, pages);
     reserveToFill(spare, pages);
