@@ -13,7 +13,6 @@ enum class Trick : unsigned {
   COMMAND_RUNS,      // the menu takes runs of i, or of m and w, read ahead
   SEARCH_PREFETCH,   // a group of searches fetches its cells, then texts, ahead
   LISTING_PREFETCH,  // a listing after a sort fetches texts a few pages ahead
-  PREFAULT,          // memory about to be filled is mapped in one call
   COMMON_PREFIX,     // the radix sort goes past bytes a whole group shares
   LARGE_PAGES,       // the arena's later blocks are asked for in large pages
   DEFERRED_INDEX,    // seeded pages are indexed at the first search, not as read

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "posix/large_array.h"
-#include "posix/prefault.h"
 #include "posix/speed_trick.h"
 
 namespace webpages {
@@ -101,7 +100,7 @@ void sortUrls(SortItem* items, SortItem* spare, std::uint8_t* repeats, std::size
   // Each item's bucket in the pass under way, so that the pass that moves
   // the items reads no text again.
   std::vector<std::uint16_t, LargeArrayAllocator<std::uint16_t>> buckets;
-  reserveToFill(buckets, count);
+  buckets.reserve(count);
   buckets.resize(count);
   std::vector<Group> work{{0, count, shared, false, 0}};
   // Each pass moves a group between the two rooms; a group that is done

@@ -7,7 +7,6 @@
 #include <new>
 #include <utility>
 
-#include "posix/prefault.h"
 #include "store/url_sort.h"
 
 namespace webpages {
@@ -231,10 +230,10 @@ bool WebPageList::radixSort() {
   std::vector<SortItem, LargeArrayAllocator<SortItem>> spare;
   std::vector<std::uint8_t, LargeArrayAllocator<std::uint8_t>> repeats;
   try {
-    reserveToFill(items, pages);
-    reserveToFill(spare, pages);
+    items.reserve(pages);
+    spare.reserve(pages);
     spare.resize(pages);
-    reserveToFill(repeats, pages);
+    repeats.reserve(pages);
     repeats.resize(pages);
   } catch (const std::bad_alloc&) {
     return false;
