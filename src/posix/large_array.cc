@@ -22,17 +22,28 @@ char* allocateArray(std::size_t size) {
   if (size < LARGE_ARRAY_SIZE) return static_cast<char*>(::operator new(size));
   if (size > SIZE_MAX - 2 * LARGE_PAGE_SIZE) throw std::bad_alloc();
   const std::size_t mapped = mappedSize(size);
-  // One large page more than needed, so that a multiple of its size lies
-  // inside; the ends around it go back at once.
-  void* const area = mmap(nullptr, mapped + LARGE_PAGE_SIZE, PROT_READ | PROT_WRITE,
-                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (area == MAP_FAILED) throw std::bad_alloc();
-  const std::size_t lead =
-      (LARGE_PAGE_SIZE - reinterpret_cast<std::uintptr_t>(area) % LARGE_PAGE_SIZE) %
-      LARGE_PAGE_SIZE;
-  char* const bytes = static_cast<char*>(area) + lead;
-  if (lead > 0) discard(munmap(area, lead));
-  discard(munmap(bytes + mapped, LARGE_PAGE_SIZE - lead));
+  const auto map = [](std::size_t bytes) {
+    void* const area =
+        mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area == MAP_FAILED) throw std::bad_alloc();
+    return static_cast<char*>(area);
+  };
+  const auto lead = [](const char* area) {
+    return (LARGE_PAGE_SIZE - reinterpret_cast<std::uintptr_t>(area) % LARGE_PAGE_SIZE) %
+           LARGE_PAGE_SIZE;
+  };
+  // Linux since 6.7 starts a mapping of whole large pages on a multiple of
+  // their size by itself. Elsewhere, one large page more is mapped, so that
+  // such a multiple lies inside, and the ends around it go back at once.
+  char* bytes = map(mapped);
+  if (lead(bytes) != 0) {
+    discard(munmap(bytes, mapped));
+    char* const area = map(mapped + LARGE_PAGE_SIZE);
+    const std::size_t before = lead(area);
+    bytes = area + before;
+    if (before > 0) discard(munmap(area, before));
+    discard(munmap(bytes + mapped, LARGE_PAGE_SIZE - before));
+  }
 #if defined(MADV_HUGEPAGE)
   if (trickOn(Trick::LARGE_PAGES)) discard(madvise(bytes, mapped, MADV_HUGEPAGE));
 #endif
