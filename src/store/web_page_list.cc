@@ -157,7 +157,6 @@ void WebPageList::removeAll(const std::string_view* urls, std::size_t count) {
 }
 
 void WebPageList::removeHashed(std::string_view url, UrlIndex::Hash hash) {
-  indexAll();  // again after a remove that found no memory for the counts
   const std::uint32_t slot = index_.erase(url, hash);
   if (slot == NO_SLOT) return;
   // The copy stored before, if any, is now the one stored last. It takes
@@ -172,9 +171,11 @@ void WebPageList::removeHashed(std::string_view url, UrlIndex::Hash hash) {
   if (counting) {
     live_.add(slot, -1);
   } else {
-    // No memory for the counts: take the slot out at once, in O(n).
+    // No memory for the counts: take the slot out at once, in O(n), and
+    // index again now, as the deletes after this one search at once.
     packSlots();
     reindex();
+    indexAll();
   }
 }
 
