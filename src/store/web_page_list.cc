@@ -141,19 +141,27 @@ void WebPageList::indexSlots(std::size_t end) {
   }
 }
 
-void WebPageList::removeAll(const std::string_view* urls, std::size_t count) {
+template <typename Search>
+void WebPageList::searchInGroups(const std::string_view* urls, std::size_t count, Search&& search) {
   indexAll();
   for (std::size_t first = 0; first < count; first += GROUP) {
     const std::size_t n = std::min(GROUP, count - first);
-    const std::string_view* const group = urls + first;
     std::array<UrlIndex::Hash, GROUP> hashes{};
-    hashGroup(group, n, hashes.data());
-    // Only to bring each URL's text on its way: the deletes before it move
-    // cells, so the search starts again from its home.
+    hashGroup(urls + first, n, hashes.data());
     std::array<std::size_t, GROUP> cells{};
-    index_.startSearches(group, hashes.data(), n, cells.data());
-    for (std::size_t i = 0; i < n; ++i) removeHashed(group[i], hashes[i]);
+    index_.startSearches(urls + first, hashes.data(), n, cells.data());
+    search(first, n, hashes.data(), cells.data());
   }
+}
+
+void WebPageList::removeAll(const std::string_view* urls, std::size_t count) {
+  // The searches started only bring each URL's text on its way: the
+  // deletes before it move cells, so each starts again from its home.
+  searchInGroups(urls, count,
+                 [&](std::size_t first, std::size_t n, const UrlIndex::Hash* hashes,
+                     const std::size_t* /*cells*/) {
+                   for (std::size_t i = 0; i < n; ++i) removeHashed(urls[first + i], hashes[i]);
+                 });
 }
 
 void WebPageList::removeHashed(std::string_view url, UrlIndex::Hash hash) {
@@ -198,18 +206,14 @@ std::int32_t WebPageList::where(std::string_view url) {
 
 void WebPageList::whereAll(const std::string_view* urls, std::size_t count,
                            std::int32_t* positions) {
-  indexAll();
-  for (std::size_t first = 0; first < count; first += GROUP) {
-    const std::size_t n = std::min(GROUP, count - first);
-    const std::string_view* const group = urls + first;
-    std::array<UrlIndex::Hash, GROUP> hashes{};
-    hashGroup(group, n, hashes.data());
-    std::array<std::size_t, GROUP> cells{};
-    index_.startSearches(group, hashes.data(), n, cells.data());
-    for (std::size_t i = 0; i < n; ++i) {
-      positions[first + i] = positionOf(index_.finishSearch(group[i], hashes[i], cells[i]));
-    }
-  }
+  searchInGroups(urls, count,
+                 [&](std::size_t first, std::size_t n, const UrlIndex::Hash* hashes,
+                     const std::size_t* cells) {
+                   for (std::size_t i = 0; i < n; ++i) {
+                     positions[first + i] =
+                         positionOf(index_.finishSearch(urls[first + i], hashes[i], cells[i]));
+                   }
+                 });
 }
 
 void WebPageList::sort() {

@@ -189,6 +189,13 @@ class WebPageList {
   // REQUIRES: indexed_ <= end <= slots_.size()
   void indexSlots(std::size_t end);
 
+  // Indexes every page (indexAll()), then, for each group of up to GROUP
+  // of the `count` URLs at `urls`, hashes them, starts their searches
+  // (UrlIndex::startSearches()) and calls
+  // `search(first, n, hashes, cells)` for urls[first] to urls[first + n - 1].
+  template <typename Search>
+  void searchInGroups(const std::string_view* urls, std::size_t count, Search&& search);
+
   // remove() for `url`, whose index hash is `hash`.
   void removeHashed(std::string_view url, UrlIndex::Hash hash);
 
