@@ -99,9 +99,7 @@ void sortUrls(SortItem* items, SortItem* spare, std::uint8_t* repeats, std::size
   std::array<std::size_t, BUCKETS> next{};
   // Each item's bucket in the pass under way, so that the pass that moves
   // the items reads no text again.
-  std::vector<std::uint16_t, LargeArrayAllocator<std::uint16_t>> buckets;
-  buckets.reserve(count);
-  buckets.resize(count);
+  std::vector<std::uint16_t, LargeArrayAllocator<std::uint16_t>> buckets(count);
   std::vector<Group> work{{0, count, shared, false, 0}};
   // Each pass moves a group between the two rooms; a group that is done
   // goes back to `items` if it is not there.

@@ -236,9 +236,7 @@ bool WebPageList::radixSort() {
   std::vector<std::uint8_t, LargeArrayAllocator<std::uint8_t>> repeats;
   try {
     items.reserve(pages);
-    spare.reserve(pages);
     spare.resize(pages);
-    repeats.reserve(pages);
     repeats.resize(pages);
   } catch (const std::bad_alloc&) {
     return false;
