@@ -25,6 +25,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "posix/signal_disposition.h"
@@ -57,6 +58,38 @@ inline std::string onScreen(const std::string& text) {
     shown += c;
   }
   return shown;
+}
+
+// A process as its /proc/PID/stat line describes it.
+struct ProcessStat {
+  pid_t pid = 0;
+  std::string name;
+  std::string state;  // "Z" for a zombie, which runs no more
+  long parent = 0;
+  unsigned long tty = 0;  // the device number of its controlling terminal
+};
+
+// Every process there is, read from /proc.
+inline std::vector<ProcessStat> processes() {
+  std::vector<ProcessStat> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat_file(entry.path() / "stat");
+    std::string text;
+    if (!std::getline(stat_file, text)) continue;
+    // The name, in parentheses, may hold blanks and parentheses itself.
+    const std::size_t open = text.find('(');
+    const std::size_t close = text.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    ProcessStat process;
+    process.pid = static_cast<pid_t>(std::strtol(text.c_str(), nullptr, 10));
+    process.name = text.substr(open + 1, close - open - 1);
+    std::istringstream fields(text.substr(close + 2));
+    long group = 0;
+    long session = 0;
+    fields >> process.state >> process.parent >> group >> session >> process.tty;
+    found.push_back(std::move(process));
+  }
+  return found;
 }
 
 // How a PtySession runs the program.
@@ -327,26 +360,10 @@ class PtySession {
     const unsigned minor_number = minor(terminal.st_rdev);
     const unsigned long tty_number =
         (minor_number & 0xffU) | (major_number << 8) | ((minor_number & ~0xffU) << 12);
-    int found = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-      std::ifstream stat_file(entry.path() / "stat");
-      std::string text;
-      if (!std::getline(stat_file, text)) continue;
-      const std::size_t open = text.find('(');
-      const std::size_t close = text.rfind(')');
-      if (open == std::string::npos || close == std::string::npos) continue;
-      std::istringstream fields(text.substr(close + 2));
-      std::string state;
-      long parent = 0;
-      long group = 0;
-      long session = 0;
-      unsigned long tty = 0;
-      fields >> state >> parent >> group >> session >> tty;
-      if (text.substr(open + 1, close - open - 1) == name && state != "Z" && tty == tty_number) {
-        ++found;
-      }
-    }
-    return found;
+    const std::vector<ProcessStat> all = processes();
+    return static_cast<int>(std::count_if(all.begin(), all.end(), [&](const ProcessStat& p) {
+      return p.name == name && p.state != "Z" && p.tty == tty_number;
+    }));
   }
 
   const std::string& screen() const { return screen_; }
@@ -444,19 +461,9 @@ inline bool lessIsInstalled() {
 
 // The process named `name` whose parent is `parent`, or -1.
 inline pid_t childNamed(pid_t parent, const std::string& name) {
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    std::ifstream stat_file(entry.path() / "stat");
-    std::string text;
-    if (!std::getline(stat_file, text)) continue;
-    const std::size_t open = text.find('(');
-    const std::size_t close = text.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) continue;
-    if (text.substr(open + 1, close - open - 1) != name) continue;
-    std::istringstream fields(text.substr(close + 2));
-    std::string state;
-    long parent_pid = 0;
-    if (fields >> state >> parent_pid && parent_pid == parent && state != "Z") {
-      return static_cast<pid_t>(std::stol(entry.path().filename().string()));
+  for (const ProcessStat& process : processes()) {
+    if (process.name == name && process.parent == parent && process.state != "Z") {
+      return process.pid;
     }
   }
   return -1;
