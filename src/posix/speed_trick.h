@@ -16,6 +16,7 @@ enum class Trick : unsigned {
   COMMON_PREFIX,     // the radix sort goes past bytes a whole group shares
   LARGE_PAGES,       // the arena's later blocks are asked for in large pages
   DEFERRED_INDEX,    // seeded pages are indexed at the first search, not as read
+  WIDE_HASH,         // a group of URLs is hashed eight at a time, with AVX-512
 };
 
 #if WEBPAGES_TRICK_SWITCHES

@@ -57,6 +57,27 @@ inline std::uint64_t littleEndian(const char* bytes, std::size_t size) {
   return word;
 }
 
+// The block that ends the message: its last size % 8 bytes, and its size
+// in the top byte.
+inline std::uint64_t lastBlock(std::string_view bytes) {
+  const std::size_t left = bytes.size() % 8;
+  const char* const tail = bytes.data() + bytes.size() - left;
+  std::uint64_t last = 0;
+  if (left != 0) {
+    // From the 8 bytes that end the text when there are that many: one
+    // load instead of a copy of variable length.
+    last = bytes.size() >= 8 ? littleEndian(tail + left - 8, 8) >> (64 - 8 * left)
+                             : littleEndian(tail, left);
+  }
+  return (static_cast<std::uint64_t>(bytes.size()) << 56) | last;
+}
+
+// The initial state under `key`.
+inline State startState(const SipKey& key) {
+  return State{key.k0 ^ 0x736f6d6570736575ULL, key.k1 ^ 0x646f72616e646f6dULL,
+               key.k0 ^ 0x6c7967656e657261ULL, key.k1 ^ 0x7465646279746573ULL};
+}
+
 }  // namespace siphash_internal
 
 // SipHash-c-d of `bytes` under `key`: `COMPRESSION_ROUNDS` rounds per 8-byte block
@@ -65,8 +86,7 @@ inline std::uint64_t littleEndian(const char* bytes, std::size_t size) {
 template <int COMPRESSION_ROUNDS, int FINALIZATION_ROUNDS>
 std::uint64_t sipHash(const SipKey& key, std::string_view bytes) {
   using siphash_internal::littleEndian;
-  siphash_internal::State s{key.k0 ^ 0x736f6d6570736575ULL, key.k1 ^ 0x646f72616e646f6dULL,
-                            key.k0 ^ 0x6c7967656e657261ULL, key.k1 ^ 0x7465646279746573ULL};
+  siphash_internal::State s = siphash_internal::startState(key);
   const auto compress = [&s](std::uint64_t m) {
     s.v3 ^= m;
     for (int i = 0; i < COMPRESSION_ROUNDS; ++i) s.round();
@@ -75,17 +95,18 @@ std::uint64_t sipHash(const SipKey& key, std::string_view bytes) {
   const char* p = bytes.data();
   const std::size_t blocks = bytes.size() / 8;
   for (std::size_t i = 0; i < blocks; ++i, p += 8) compress(littleEndian(p, 8));
-  const std::size_t left = bytes.size() % 8;
-  // The last bytes: from the 8 that end the text when there are that many,
-  // which is one load instead of a copy of variable length.
-  const std::uint64_t last = left == 0           ? 0
-                             : bytes.size() >= 8 ? littleEndian(p + left - 8, 8) >> (64 - 8 * left)
-                                                 : littleEndian(p, left);
-  compress((static_cast<std::uint64_t>(bytes.size()) << 56) | last);
+  compress(siphash_internal::lastBlock(bytes));
   s.v2 ^= 0xff;
   for (int i = 0; i < FINALIZATION_ROUNDS; ++i) s.round();
   return s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
 }
+
+// sipHash<1, 3>(key, texts[i]) for each of the `count` texts, into
+// hashes[i]. Where the processor has AVX-512, eight texts are hashed at
+// once, each in a lane of its own, which takes under half the time of
+// hashing them one by one.
+void sipHash13All(const SipKey& key, const std::string_view* texts, std::size_t count,
+                  std::uint64_t* hashes);
 
 }  // namespace webpages
 

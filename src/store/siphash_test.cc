@@ -1,8 +1,12 @@
 #include "store/siphash.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace webpages {
 namespace {
@@ -88,6 +92,60 @@ TEST(SipHashTest, MatchesThePublishedVectors) {
     EXPECT_EQ((sipHash<2, 4>(key, message)), c.siphash24) << "length " << c.length;
     EXPECT_EQ((sipHash<1, 3>(key, message)), c.siphash13) << "length " << c.length;
   }
+}
+
+// Groups whose texts differ in length by more than a block, and groups of
+// every size around the eight that are hashed side by side.
+TEST(SipHashTest, HashingTogetherGivesEachTextsOwnHash) {
+  const SipKey key{0x0123456789abcdefULL, 0xfedcba9876543210ULL};
+  std::string bytes(1200, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 + 7);
+  const struct {
+    const char* name;
+    std::vector<std::size_t> lengths;
+  } groups[] = {
+      {"one empty text", {0}},
+      {"two empty texts", {0, 0}},
+      {"around one block", {7, 8, 9}},
+      {"short and long", {0, 999, 3, 64, 1}},
+      {"eight of one length", {45, 45, 45, 45, 45, 45, 45, 45}},
+      {"nine, the last alone", {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+      {"ten, two after eight", {16, 15, 0, 17, 40, 41, 39, 8, 100, 2}},
+      {"seventeen", {9, 18, 27, 36, 45, 54, 63, 72, 81, 90, 99, 108, 117, 126, 135, 144, 153}},
+  };
+  for (const auto& group : groups) {
+    std::vector<std::string_view> texts;
+    for (std::size_t i = 0; i < group.lengths.size(); ++i) {
+      texts.emplace_back(bytes.data() + i * 11, group.lengths[i]);
+    }
+    std::vector<std::uint64_t> hashes(texts.size());
+    sipHash13All(key, texts.data(), texts.size(), hashes.data());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      EXPECT_EQ(hashes[i], (sipHash<1, 3>(key, texts[i]))) << group.name << ", text " << i;
+    }
+  }
+}
+
+// Texts that end where readable memory ends: hashing them side by side
+// reads no byte past any of them.
+TEST(SipHashTest, HashingTogetherReadsNothingPastTheTexts) {
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  void* const mapped =
+      mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(mapped, MAP_FAILED);
+  char* const end = static_cast<char*>(mapped) + page;
+  ASSERT_EQ(mprotect(end, page, PROT_NONE), 0);
+  std::memset(mapped, 'u', page);
+  const SipKey key{1, 2};
+  std::vector<std::string_view> texts;
+  for (std::size_t length : {0, 1, 7, 8, 9, 15, 16, 17, 999})
+    texts.emplace_back(end - length, length);
+  std::vector<std::uint64_t> hashes(texts.size());
+  sipHash13All(key, texts.data(), texts.size(), hashes.data());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(hashes[i], (sipHash<1, 3>(key, texts[i]))) << "length " << texts[i].size();
+  }
+  munmap(mapped, 2 * page);
 }
 
 TEST(SipHashTest, RandomKeysDiffer) {

@@ -1,12 +1,23 @@
 #include "store/url_index.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace webpages {
 
 std::size_t UrlIndex::cellOf(std::string_view url, Hash hash) const {
   return probe(hash, [&](const Cell& cell) { return holds(cell, url, hash); });
+}
+
+void UrlIndex::hashAll(const std::string_view* urls, std::size_t count, Hash* hashes) const {
+  constexpr std::size_t AT_ONCE = 32;
+  std::array<std::uint64_t, AT_ONCE> full{};
+  for (std::size_t first = 0; first < count; first += AT_ONCE) {
+    const std::size_t n = std::min(AT_ONCE, count - first);
+    sipHash13All(key_, urls + first, n, full.data());
+    for (std::size_t i = 0; i < n; ++i) hashes[first + i] = static_cast<Hash>(full[i]);
+  }
 }
 
 std::uint32_t UrlIndex::find(std::string_view url, Hash hash) const {

@@ -50,6 +50,10 @@ class UrlIndex {
   // prefetch() and search.
   Hash hashOf(std::string_view url) const { return static_cast<Hash>(sipHash<1, 3>(key_, url)); }
 
+  // hashOf() for each of the `count` URLs at `urls`, into hashes[i]: faster
+  // than one by one, as they are hashed side by side.
+  void hashAll(const std::string_view* urls, std::size_t count, Hash* hashes) const;
+
   // Returns the slot `url` maps to, or NO_SLOT when it is not in the index.
   // The list searches in groups (startSearches()); this is for set()'s
   // check and for tests.

@@ -54,10 +54,8 @@ std::size_t WebPageList::insertAll(const std::string_view* urls, std::size_t cou
 void WebPageList::hashGroup(const std::string_view* urls, std::size_t count,
                             UrlIndex::Hash* hashes) const {
   assert(count <= GROUP);
-  for (std::size_t i = 0; i < count; ++i) {
-    hashes[i] = index_.hashOf(urls[i]);
-    index_.prefetch(hashes[i]);
-  }
+  index_.hashAll(urls, count, hashes);
+  for (std::size_t i = 0; i < count; ++i) index_.prefetch(hashes[i]);
 }
 
 std::size_t WebPageList::seedAll(const std::string_view* urls, std::size_t count,
