@@ -1,5 +1,6 @@
 #include "store/page_arena.h"
 
+#include <algorithm>
 #include <cassert>
 #include <new>
 
@@ -22,24 +23,33 @@ PageArena::Handle PageArena::add(std::string_view url) {
   return handle;
 }
 
+void PageArena::expect(std::size_t bytes) {
+  if (!blocks_.empty()) return;
+  pieces_first_ = bytes / LARGE_PAGE_SIZE;
+  const std::size_t rest = bytes % LARGE_PAGE_SIZE;
+  // One block more for what the records' ends leave unused in blocks.
+  most_small_ = std::max(SMALL_BLOCKS, (rest + BLOCK_SIZE - 1) / BLOCK_SIZE + 1);
+}
+
 void PageArena::addBlock() {
   assert(blocks_.size() < (std::size_t{1} << (32 - BLOCK_BITS)));
   // Reserving first means push_back cannot throw after the allocation.
   if (blocks_.size() == blocks_.capacity()) blocks_.reserve(2 * blocks_.size() + 16);
-  if (blocks_.size() < SMALL_BLOCKS) {
+  const bool piece_has_room = !pieces_.empty() && cut_from_last_piece_ < BLOCKS_PER_PIECE;
+  if (!piece_has_room && pieces_.size() >= pieces_first_ && small_.size() < most_small_) {
     // Its pages fault in as texts come: mapping them ahead gained nothing
     // measurable in seeding, and cost a run that keeps a few pages.
-    if (small_.size() == small_.capacity()) small_.reserve(SMALL_BLOCKS);
+    if (small_.size() == small_.capacity()) small_.reserve(2 * small_.size() + SMALL_BLOCKS);
     small_.push_back(rawBytes(BLOCK_SIZE));
     blocks_.push_back(small_.back().get());
     return;
   }
-  const std::size_t in_piece = (blocks_.size() - SMALL_BLOCKS) % BLOCKS_PER_PIECE;
-  if (in_piece == 0) {
+  if (!piece_has_room) {
     if (pieces_.size() == pieces_.capacity()) pieces_.reserve(2 * pieces_.size() + 4);
     pieces_.push_back(largePage());
+    cut_from_last_piece_ = 0;
   }
-  blocks_.push_back(pieces_.back().get() + in_piece * BLOCK_SIZE);
+  blocks_.push_back(pieces_.back().get() + cut_from_last_piece_++ * BLOCK_SIZE);
 }
 
 }  // namespace webpages

@@ -22,7 +22,9 @@ namespace webpages {
 // one, so that a short list takes little memory; later ones are cut from
 // pieces of LARGE_PAGE_SIZE, which the kernel may map in large pages, as a
 // long list fills them: that takes a page fault per 2 MiB instead of one per
-// 4 KiB, and the faults were most of what seeding cost the kernel.
+// 4 KiB, and the faults were most of what seeding cost the kernel. Told
+// ahead how many bytes of texts are coming (expect()), the arena takes the
+// pieces they fill first and small blocks for the rest.
 class PageArena {
  public:
   using Handle = std::uint32_t;
@@ -37,6 +39,14 @@ class PageArena {
   // leaving the arena as it was.
   // REQUIRES: url.size() <= MAX_URL_LENGTH
   Handle add(std::string_view url);
+
+  // Takes the hint that texts of about `bytes` in all are about to be
+  // stored: the first blocks are then cut from as many pieces as such texts
+  // fill, and the rest from small blocks, so that the faults of the small
+  // blocks come only for the last, partly filled piece's worth, and no
+  // piece stands mostly empty. Nothing is allocated now. Does nothing once
+  // a text is stored.
+  void expect(std::size_t bytes);
 
   std::string_view url(Handle handle) const {
     const char* record = blocks_[handle >> BLOCK_BITS] + (handle & (BLOCK_SIZE - 1));
@@ -77,8 +87,11 @@ class PageArena {
 
   // Blocks are not zeroed, as every byte used is written first.
   std::vector<char*> blocks_;              // where each block starts, in small_ or pieces_
-  std::vector<RawBytes> small_;            // the first SMALL_BLOCKS blocks
-  std::vector<LargeBytes> pieces_;         // the blocks after them, BLOCKS_PER_PIECE a piece
+  std::vector<RawBytes> small_;            // blocks allocated one by one
+  std::vector<LargeBytes> pieces_;         // the others, BLOCKS_PER_PIECE a piece
+  std::size_t cut_from_last_piece_ = 0;    // blocks of the newest piece in use
+  std::size_t pieces_first_ = 0;           // pieces taken before any small block
+  std::size_t most_small_ = SMALL_BLOCKS;  // small blocks taken before more pieces
   std::size_t used_in_last_ = BLOCK_SIZE;  // bytes taken in the newest block
   std::size_t bytes_used_ = 0;
 };

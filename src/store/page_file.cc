@@ -1,6 +1,7 @@
 #include "store/page_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +31,14 @@ constexpr std::size_t BLOCK_SIZE = std::size_t{64} * 1024;
 const char* findByte(const char* begin, const char* end, char c) {
   const void* found = std::memchr(begin, c, static_cast<std::size_t>(end - begin));
   return found ? static_cast<const char*>(found) : end;
+}
+
+// The size of the file open as `fd` if it is a regular file, else 0.
+std::size_t regularFileSize(int fd) {
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0) return 0;
+  const auto size = static_cast<std::uintmax_t>(status.st_size);
+  return size > SIZE_MAX ? SIZE_MAX : static_cast<std::size_t>(size);
 }
 
 int openForReading(const char* path) { return open(path, O_RDONLY | O_CLOEXEC); }
@@ -217,7 +226,11 @@ std::optional<LoadFailure> load(WebPageList& list, std::int32_t wanted, const ch
   } catch (const std::bad_alloc&) {
     return LoadFailure{LoadFailure::Step::OUT_OF_MEMORY, ENOMEM};
   }
-  list.reserve(wanted);  // only saves growing as pages come; failing is fine
+  // Only saves growing as pages come; failing is fine. The texts of the
+  // pages wanted take about as many bytes as the file holds, up to what
+  // the longest pieces would take.
+  list.reserve(wanted, std::min(regularFileSize(file.get()),
+                                static_cast<std::size_t>(wanted) * (MAX_URL_LENGTH + 1)));
   PageFileReader reader(wanted);
   while (reader.wantsMore()) {
     // One read takes what has come so far, so a pipe whose writer goes

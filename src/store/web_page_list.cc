@@ -11,7 +11,8 @@
 
 namespace webpages {
 
-bool WebPageList::reserve(std::int32_t pages) {
+bool WebPageList::reserve(std::int32_t pages, std::size_t text_bytes) {
+  arena_.expect(text_bytes);
   try {
     grow(static_cast<std::size_t>(std::max(pages, 0)));
     return true;
