@@ -9,6 +9,7 @@
 // for it in one function only; every other build hashes one text at a time.
 #if defined(__x86_64__) && defined(__GNUC__)
 #define WEBPAGES_WIDE_SIPHASH 1
+#include <cpuid.h>
 #include <immintrin.h>
 #else
 #define WEBPAGES_WIDE_SIPHASH 0
@@ -102,11 +103,31 @@ __attribute__((target("avx512f"))) void hashEight(const SipKey& key, const std::
   std::copy(out, out + count, hashes);
 }
 
-// Whether to hash eight texts at once: the processor and the kernel support
-// AVX-512, which is asked once.
+// Whether the processor has AVX-512 and the kernel keeps its registers.
+// Asked here, when first needed, rather than by the compiler's own check,
+// which asks at every start: in a virtual machine each question costs a
+// trip to the host, which a run that never hashes should not pay.
+bool avx512Usable() {
+  unsigned eax = 0;
+  unsigned ebx = 0;
+  unsigned ecx = 0;
+  unsigned edx = 0;
+  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0 || (ecx & bit_OSXSAVE) == 0) return false;
+  if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0 || (ebx & bit_AVX512F) == 0) {
+    return false;
+  }
+  // XCR0: the SSE, AVX, mask and both halves of the upper ZMM state.
+  unsigned low = 0;
+  unsigned high = 0;
+  __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+  constexpr unsigned AVX512_STATE = 0xe6;
+  return (low & AVX512_STATE) == AVX512_STATE;
+}
+
+// Whether to hash eight texts at once, which is decided once.
 bool hashInLanes() {
-  static const bool supported = __builtin_cpu_supports("avx512f");
-  return supported && trickOn(Trick::WIDE_HASH);
+  static const bool usable = avx512Usable();
+  return usable && trickOn(Trick::WIDE_HASH);
 }
 #endif
 
