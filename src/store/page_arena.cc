@@ -1,6 +1,5 @@
 #include "store/page_arena.h"
 
-#include <algorithm>
 #include <cassert>
 #include <new>
 
@@ -25,10 +24,10 @@ PageArena::Handle PageArena::add(std::string_view url) {
 
 void PageArena::expect(std::size_t bytes) {
   if (!blocks_.empty()) return;
-  pieces_first_ = bytes / LARGE_PAGE_SIZE;
-  const std::size_t rest = bytes % LARGE_PAGE_SIZE;
-  // One block more for what the records' ends leave unused in blocks.
-  most_small_ = std::max(SMALL_BLOCKS, (rest + BLOCK_SIZE - 1) / BLOCK_SIZE + 1);
+  // A rest of more than the small blocks hold takes a piece of its own: it
+  // then fills more than half of it.
+  const bool rest_fills_a_piece = bytes % LARGE_PAGE_SIZE > SMALL_BLOCKS * BLOCK_SIZE;
+  pieces_first_ = bytes / LARGE_PAGE_SIZE + (rest_fills_a_piece ? 1 : 0);
 }
 
 void PageArena::addBlock() {
@@ -36,10 +35,10 @@ void PageArena::addBlock() {
   // Reserving first means push_back cannot throw after the allocation.
   if (blocks_.size() == blocks_.capacity()) blocks_.reserve(2 * blocks_.size() + 16);
   const bool piece_has_room = !pieces_.empty() && cut_from_last_piece_ < BLOCKS_PER_PIECE;
-  if (!piece_has_room && pieces_.size() >= pieces_first_ && small_.size() < most_small_) {
+  if (!piece_has_room && pieces_.size() >= pieces_first_ && small_.size() < SMALL_BLOCKS) {
     // Its pages fault in as texts come: mapping them ahead gained nothing
     // measurable in seeding, and cost a run that keeps a few pages.
-    if (small_.size() == small_.capacity()) small_.reserve(2 * small_.size() + SMALL_BLOCKS);
+    if (small_.size() == small_.capacity()) small_.reserve(SMALL_BLOCKS);
     small_.push_back(rawBytes(BLOCK_SIZE));
     blocks_.push_back(small_.back().get());
     return;

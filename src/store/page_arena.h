@@ -18,13 +18,14 @@ namespace webpages {
 // Keeps URL texts packed in 64 KiB blocks, each after a 2-byte length, and
 // names them by 32-bit handles. Nothing is freed before the whole arena
 // goes. Texts never move, so handles and the views url() returns stay valid
-// as long as the arena. The first SMALL_BLOCKS blocks are allocated one by
-// one, so that a short list takes little memory; later ones are cut from
-// pieces of LARGE_PAGE_SIZE, which the kernel may map in large pages, as a
-// long list fills them: that takes a page fault per 2 MiB instead of one per
-// 4 KiB, and the faults were most of what seeding cost the kernel. Told
-// ahead how many bytes of texts are coming (expect()), the arena takes the
-// pieces they fill first and small blocks for the rest.
+// as long as the arena. SMALL_BLOCKS blocks are allocated one by one, so
+// that a short list takes little memory; the others are cut from pieces of
+// LARGE_PAGE_SIZE, which the kernel may map in large pages, as a long list
+// fills them: that takes a page fault per 2 MiB instead of one per 4 KiB,
+// and the faults were most of what seeding cost the kernel. The small
+// blocks come first, unless the arena is told ahead how many bytes of
+// texts are coming (expect()): then the pieces they fill come first, and
+// the small blocks take what is left.
 class PageArena {
  public:
   using Handle = std::uint32_t;
@@ -41,11 +42,10 @@ class PageArena {
   Handle add(std::string_view url);
 
   // Takes the hint that texts of about `bytes` in all are about to be
-  // stored: the first blocks are then cut from as many pieces as such texts
-  // fill, and the rest from small blocks, so that the faults of the small
-  // blocks come only for the last, partly filled piece's worth, and no
-  // piece stands mostly empty. Nothing is allocated now. Does nothing once
-  // a text is stored.
+  // stored: the first blocks are then cut from the pieces such texts fill
+  // more than half of, and only then come the SMALL_BLOCKS small ones, so
+  // that they take what is left over and no piece stands mostly empty.
+  // Nothing is allocated now. Does nothing once a text is stored.
   void expect(std::size_t bytes);
 
   std::string_view url(Handle handle) const {
@@ -87,11 +87,10 @@ class PageArena {
 
   // Blocks are not zeroed, as every byte used is written first.
   std::vector<char*> blocks_;              // where each block starts, in small_ or pieces_
-  std::vector<RawBytes> small_;            // blocks allocated one by one
+  std::vector<RawBytes> small_;            // SMALL_BLOCKS blocks allocated one by one
   std::vector<LargeBytes> pieces_;         // the others, BLOCKS_PER_PIECE a piece
   std::size_t cut_from_last_piece_ = 0;    // blocks of the newest piece in use
   std::size_t pieces_first_ = 0;           // pieces taken before any small block
-  std::size_t most_small_ = SMALL_BLOCKS;  // small blocks taken before more pieces
   std::size_t used_in_last_ = BLOCK_SIZE;  // bytes taken in the newest block
   std::size_t bytes_used_ = 0;
 };
