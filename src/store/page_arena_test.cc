@@ -18,8 +18,9 @@ TEST(PageArenaTest, KeepsEveryTextAcrossManyBlocks) {
     std::size_t expected;  // bytes to expect(), none for 0
   } hints[] = {
       {"no hint", 0},
-      {"less than a piece", MIB / 2},
-      {"two pieces and a half", 5 * MIB / 2},
+      {"a quarter of a piece", MIB / 2},
+      {"three quarters of a piece", 3 * MIB / 2},
+      {"a piece and a quarter", 5 * MIB / 2},
       {"about what is stored", 4 * MIB},
       {"far more than is stored", 100 * MIB},
   };
