@@ -85,6 +85,11 @@ class PageArena {
   // arena as it was.
   void addBlock();
 
+  // Makes a new small block the last one. Throws std::bad_alloc, leaving
+  // the arena as it was.
+  // REQUIRES: blocks_.size() < blocks_.capacity()
+  void addSmallBlock();
+
   // Blocks are not zeroed, as every byte used is written first.
   std::vector<char*> blocks_;              // where each block starts, in small_ or pieces_
   std::vector<RawBytes> small_;            // blocks allocated one by one
