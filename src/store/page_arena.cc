@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <new>
+#include <utility>
 
 namespace webpages {
 
@@ -42,7 +43,16 @@ void PageArena::addBlock() {
   }
   if (!piece_has_room) {
     if (pieces_.size() == pieces_.capacity()) pieces_.reserve(2 * pieces_.size() + 4);
-    pieces_.push_back(largePage());
+    LargeBytes piece;
+    try {
+      piece = largePage();
+    } catch (const std::bad_alloc&) {
+      // Memory too short for a piece may still hold a small block, and
+      // the texts that fit in it.
+      addSmallBlock();
+      return;
+    }
+    pieces_.push_back(std::move(piece));
     cut_from_last_piece_ = 0;
   }
   blocks_.push_back(pieces_.back().get() + cut_from_last_piece_++ * BLOCK_SIZE);

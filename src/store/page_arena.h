@@ -24,7 +24,9 @@ namespace webpages {
 // long list fills them: that takes a page fault per 2 MiB instead of one per
 // 4 KiB, and the faults were most of what seeding cost the kernel. Told
 // ahead how many bytes of texts are coming (expect()), the arena takes the
-// pieces they fill first and small blocks for the rest.
+// pieces they fill first and small blocks for the rest. Where a piece cannot
+// be had, a small block is taken instead, so that memory too short for a
+// piece still holds the texts that fit.
 class PageArena {
  public:
   using Handle = std::uint32_t;
@@ -81,8 +83,8 @@ class PageArena {
   static constexpr std::size_t BLOCKS_PER_PIECE = LARGE_PAGE_SIZE / BLOCK_SIZE;
   static_assert(LARGE_PAGE_SIZE % BLOCK_SIZE == 0);
 
-  // Makes a new block the last one. Throws std::bad_alloc, leaving the
-  // arena as it was.
+  // Makes a new block the last one: a small block where no piece can be
+  // had. Throws std::bad_alloc, leaving the arena as it was.
   void addBlock();
 
   // Makes a new small block the last one. Throws std::bad_alloc, leaving
