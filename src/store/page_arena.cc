@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <new>
+#include <utility>
 
 namespace webpages {
 
@@ -36,19 +37,33 @@ void PageArena::addBlock() {
   if (blocks_.size() == blocks_.capacity()) blocks_.reserve(2 * blocks_.size() + 16);
   const bool piece_has_room = !pieces_.empty() && cut_from_last_piece_ < BLOCKS_PER_PIECE;
   if (!piece_has_room && pieces_.size() >= pieces_first_ && small_.size() < SMALL_BLOCKS) {
-    // Its pages fault in as texts come: mapping them ahead gained nothing
-    // measurable in seeding, and cost a run that keeps a few pages.
-    if (small_.size() == small_.capacity()) small_.reserve(SMALL_BLOCKS);
-    small_.push_back(rawBytes(BLOCK_SIZE));
-    blocks_.push_back(small_.back().get());
+    addSmallBlock();
     return;
   }
   if (!piece_has_room) {
     if (pieces_.size() == pieces_.capacity()) pieces_.reserve(2 * pieces_.size() + 4);
-    pieces_.push_back(largePage());
+    LargeBytes piece;
+    try {
+      piece = largePage();
+    } catch (const std::bad_alloc&) {
+      // Memory too short for a piece may still hold a small block, and
+      // the texts that fit in it.
+      addSmallBlock();
+      return;
+    }
+    pieces_.push_back(std::move(piece));
     cut_from_last_piece_ = 0;
   }
   blocks_.push_back(pieces_.back().get() + cut_from_last_piece_++ * BLOCK_SIZE);
+}
+
+void PageArena::addSmallBlock() {
+  assert(blocks_.size() < blocks_.capacity());
+  // Its pages fault in as texts come: mapping them ahead gained nothing
+  // measurable in seeding, and cost a run that keeps a few pages.
+  if (small_.size() == small_.capacity()) small_.reserve(2 * small_.size() + SMALL_BLOCKS);
+  small_.push_back(rawBytes(BLOCK_SIZE));
+  blocks_.push_back(small_.back().get());
 }
 
 }  // namespace webpages

@@ -25,7 +25,9 @@ namespace webpages {
 // and the faults were most of what seeding cost the kernel. The small
 // blocks come first, unless the arena is told ahead how many bytes of
 // texts are coming (expect()): then the pieces they fill come first, and
-// the small blocks take what is left.
+// the small blocks take what is left. Where a piece cannot be had, a small
+// block is taken instead, so that memory too short for a piece still holds
+// the texts that fit.
 class PageArena {
  public:
   using Handle = std::uint32_t;
@@ -81,13 +83,18 @@ class PageArena {
   static constexpr std::size_t BLOCKS_PER_PIECE = LARGE_PAGE_SIZE / BLOCK_SIZE;
   static_assert(LARGE_PAGE_SIZE % BLOCK_SIZE == 0);
 
-  // Makes a new block the last one. Throws std::bad_alloc, leaving the
-  // arena as it was.
+  // Makes a new block the last one: a small block where no piece can be
+  // had. Throws std::bad_alloc, leaving the arena as it was.
   void addBlock();
+
+  // Makes a new small block the last one. Throws std::bad_alloc, leaving
+  // the arena as it was.
+  // REQUIRES: blocks_.size() < blocks_.capacity()
+  void addSmallBlock();
 
   // Blocks are not zeroed, as every byte used is written first.
   std::vector<char*> blocks_;              // where each block starts, in small_ or pieces_
-  std::vector<RawBytes> small_;            // SMALL_BLOCKS blocks allocated one by one
+  std::vector<RawBytes> small_;            // blocks allocated one by one
   std::vector<LargeBytes> pieces_;         // the others, BLOCKS_PER_PIECE a piece
   std::size_t cut_from_last_piece_ = 0;    // blocks of the newest piece in use
   std::size_t pieces_first_ = 0;           // pieces taken before any small block

@@ -1,7 +1,12 @@
 #include "store/page_arena.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <fstream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -40,6 +45,48 @@ TEST(PageArenaTest, KeepsEveryTextAcrossManyBlocks) {
       ASSERT_EQ(arena.url(handles[i]), urls[i]) << hint.name << ", text " << i;
     }
     EXPECT_GE(arena.bytesUsedForTesting(), 8000u * (MAX_URL_LENGTH / 2)) << hint.name;
+  }
+}
+
+// Told to expect pieces' worth of texts where memory is too short for even
+// one piece, the arena still stores what small blocks can hold: a short
+// list fits where a large piece does not. A child process runs under a
+// limit of its address space a little above what it holds.
+TEST(PageArenaTest, StoresTextsInSmallBlocksWhenNoPieceCanBeHad) {
+  constexpr std::size_t MIB = std::size_t{1} << 20;
+  const struct {
+    const char* name;
+    std::size_t expected;  // bytes to expect(), none for 0
+  } hints[] = {
+      {"no hint", 0},
+      {"two pieces", 4 * MIB},
+  };
+  for (const auto& hint : hints) {
+    const pid_t child = fork();
+    ASSERT_NE(child, -1) << hint.name;
+    if (child == 0) {
+      PageArena arena;
+      if (hint.expected != 0) arena.expect(hint.expected);
+      const std::string url(MAX_URL_LENGTH, 'u');
+      rlim_t pages = 0;  // what the process maps now
+      if (!(std::ifstream("/proc/self/statm") >> pages)) _exit(2);
+      rlimit limit{};
+      if (getrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+      limit.rlim_cur = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + MIB;
+      if (limit.rlim_cur > limit.rlim_max || setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+      // 300 texts take five small blocks, and a piece would not fit.
+      try {
+        for (int i = 0; i < 300; ++i) arena.add(url);
+      } catch (const std::bad_alloc&) {
+        _exit(1);
+      }
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child) << hint.name;
+    ASSERT_TRUE(WIFEXITED(status)) << hint.name;
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << hint.name << ": 1 if memory ran out, 2 if no limit could be set";
   }
 }
 
