@@ -24,11 +24,10 @@ PageArena::Handle PageArena::add(std::string_view url) {
 }
 
 void PageArena::expect(std::size_t bytes) {
-  if (!blocks_.empty()) return;
   // A rest of more than the small blocks hold takes a piece of its own: it
   // then fills more than half of it.
   const bool rest_fills_a_piece = bytes % LARGE_PAGE_SIZE > SMALL_BLOCKS * BLOCK_SIZE;
-  pieces_first_ = bytes / LARGE_PAGE_SIZE + (rest_fills_a_piece ? 1 : 0);
+  pieces_first_ = pieces_.size() + bytes / LARGE_PAGE_SIZE + (rest_fills_a_piece ? 1 : 0);
 }
 
 void PageArena::addBlock() {

@@ -23,9 +23,9 @@ namespace webpages {
 // LARGE_PAGE_SIZE, which the kernel may map in large pages, as a long list
 // fills them: that takes a page fault per 2 MiB instead of one per 4 KiB,
 // and the faults were most of what seeding cost the kernel. The small
-// blocks come first, unless the arena is told ahead how many bytes of
-// texts are coming (expect()): then the pieces they fill come first, and
-// the small blocks take what is left. Where a piece cannot be had, a small
+// blocks come first, unless the arena is told how many bytes of texts are
+// coming (expect()): then the pieces they fill come next, and the small
+// blocks take what is left. Where a piece cannot be had, a small
 // block is taken instead, so that memory too short for a piece still holds
 // the texts that fit.
 class PageArena {
@@ -43,11 +43,11 @@ class PageArena {
   // REQUIRES: url.size() <= MAX_URL_LENGTH
   Handle add(std::string_view url);
 
-  // Takes the hint that texts of about `bytes` in all are about to be
-  // stored: the first blocks are then cut from the pieces such texts fill
-  // more than half of, and only then come the SMALL_BLOCKS small ones, so
-  // that they take what is left over and no piece stands mostly empty.
-  // Nothing is allocated now. Does nothing once a text is stored.
+  // Takes the hint that about `bytes` more of texts and their lengths are
+  // coming: the blocks after the ones in use are then cut from the pieces
+  // such texts fill more than half of, and only then do the small blocks
+  // left (of SMALL_BLOCKS) come, so that they take what is left over and a
+  // right hint leaves no piece mostly empty. Nothing is allocated now.
   void expect(std::size_t bytes);
 
   std::string_view url(Handle handle) const {
@@ -68,8 +68,8 @@ class PageArena {
     __builtin_prefetch(block + std::min(start + sizeof(std::uint16_t) + size, BLOCK_SIZE) - 1);
   }
 
-  // For tests: the bytes taken by texts and their lengths.
-  std::size_t bytesUsedForTesting() const { return bytes_used_; }
+  // The bytes taken by texts and their lengths.
+  std::size_t bytesUsed() const { return bytes_used_; }
 
  private:
   static constexpr std::size_t BLOCK_BITS = 16;

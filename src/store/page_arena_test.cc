@@ -38,13 +38,13 @@ TEST(PageArenaTest, KeepsEveryTextAcrossManyBlocks) {
       urls.emplace_back(i % (MAX_URL_LENGTH + 1), static_cast<char>('a' + i % 26));
       handles.push_back(arena.add(urls.back()));
       ASSERT_NE(handles.back(), PageArena::NO_HANDLE) << hint.name;
-      // A hint once texts are stored changes nothing.
+      // A hint after texts are stored lays out only the blocks to come.
       if (i == 100) arena.expect(3 * MIB);
     }
     for (std::uint32_t i = 0; i < urls.size(); ++i) {
       ASSERT_EQ(arena.url(handles[i]), urls[i]) << hint.name << ", text " << i;
     }
-    EXPECT_GE(arena.bytesUsedForTesting(), 8000u * (MAX_URL_LENGTH / 2)) << hint.name;
+    EXPECT_GE(arena.bytesUsed(), 8000u * (MAX_URL_LENGTH / 2)) << hint.name;
   }
 }
 

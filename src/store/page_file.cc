@@ -41,6 +41,16 @@ std::size_t regularFileSize(int fd) {
   return size > SIZE_MAX ? SIZE_MAX : static_cast<std::size_t>(size);
 }
 
+// The pages that the rest of a file of `size` bytes is likely to give, at
+// most `still_wanted`, when its first `read` bytes gave `taken`.
+std::int32_t pagesToCome(std::size_t size, std::size_t read, std::int32_t taken,
+                         std::int32_t still_wanted) {
+  if (size <= read || taken <= 0) return 0;
+  const std::size_t bytes_a_page = std::max<std::size_t>(1, read / static_cast<std::size_t>(taken));
+  return static_cast<std::int32_t>(
+      std::min((size - read) / bytes_a_page, static_cast<std::size_t>(still_wanted)));
+}
+
 int openForReading(const char* path) { return open(path, O_RDONLY | O_CLOEXEC); }
 
 // Opens `path` for reading, first creating it empty when no file of that
@@ -226,11 +236,9 @@ std::optional<LoadFailure> load(WebPageList& list, std::int32_t wanted, const ch
   } catch (const std::bad_alloc&) {
     return LoadFailure{LoadFailure::Step::OUT_OF_MEMORY, ENOMEM};
   }
-  // Only saves growing as pages come; failing is fine. The texts of the
-  // pages wanted take about as many bytes as the file holds, up to what
-  // the longest pieces would take.
-  list.reserve(wanted, std::min(regularFileSize(file.get()),
-                                static_cast<std::size_t>(wanted) * (MAX_URL_LENGTH + 1)));
+  list.reserve(wanted);  // only saves growing as pages come; failing is fine
+  const std::size_t size = regularFileSize(file.get());
+  std::size_t read_so_far = 0;
   PageFileReader reader(wanted);
   while (reader.wantsMore()) {
     // One read takes what has come so far, so a pipe whose writer goes
@@ -240,7 +248,12 @@ std::optional<LoadFailure> load(WebPageList& list, std::int32_t wanted, const ch
     if (got == 0) {
       reader.finish(list);
     } else {
+      const bool first = read_so_far == 0;
+      read_so_far += static_cast<std::size_t>(got);
       reader.feed(std::string_view(block.get(), static_cast<std::size_t>(got)), list);
+      if (first && reader.wantsMore()) {
+        list.expectMore(pagesToCome(size, read_so_far, reader.taken(), wanted - reader.taken()));
+      }
     }
   }
   if (reader.outOfMemory()) return LoadFailure{LoadFailure::Step::OUT_OF_MEMORY, ENOMEM};

@@ -47,6 +47,9 @@ class PageFileReader {
   // taken, the file has ended, or the list refused a page.
   bool wantsMore() const { return !ended_ && !stopped(); }
 
+  // The pages taken so far.
+  std::int32_t taken() const { return taken_; }
+
   // Returns true if the list had no memory left for a page; loading stopped
   // there.
   bool outOfMemory() const { return refusal_ == WebPageList::AddResult::NO_MEMORY; }

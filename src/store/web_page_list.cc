@@ -11,8 +11,7 @@
 
 namespace webpages {
 
-bool WebPageList::reserve(std::int32_t pages, std::size_t text_bytes) {
-  arena_.expect(text_bytes);
+bool WebPageList::reserve(std::int32_t pages) {
   try {
     grow(static_cast<std::size_t>(std::max(pages, 0)));
     return true;
@@ -57,6 +56,11 @@ void WebPageList::hashGroup(const std::string_view* urls, std::size_t count,
   assert(count <= GROUP);
   index_.hashAll(urls, count, hashes);
   for (std::size_t i = 0; i < count; ++i) index_.prefetch(hashes[i]);
+}
+
+void WebPageList::expectMore(std::int32_t pages) {
+  if (slots_.empty() || pages <= 0) return;
+  arena_.expect(arena_.bytesUsed() / slots_.size() * static_cast<std::size_t>(pages));
 }
 
 std::size_t WebPageList::seedAll(const std::string_view* urls, std::size_t count,

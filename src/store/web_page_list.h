@@ -83,11 +83,15 @@ class WebPageList {
 
   // Makes room ahead for `pages` more pages in the slots and the index, so
   // that adding them grows neither (their texts still take arena blocks as
-  // they come). Given the bytes their texts take about, `text_bytes`, while
-  // the list is empty, the arena lays out its blocks for them
-  // (PageArena::expect()). Returns false if memory ran out; the pages are
-  // unchanged then, and pages can still be added.
-  bool reserve(std::int32_t pages, std::size_t text_bytes = 0);
+  // they come). Returns false if memory ran out; the pages are unchanged
+  // then, and pages can still be added.
+  bool reserve(std::int32_t pages);
+
+  // Takes the hint that about `pages` more pages are coming whose texts are
+  // as long, on average, as those stored so far: the arena lays out its
+  // next blocks for them (PageArena::expect()). Does nothing while the list
+  // has no page.
+  void expectMore(std::int32_t pages);
 
   // Deletes the copy of `url` that where() reports, the one stored last.
   // The pages after it move up one position. Does nothing when `url` is not
