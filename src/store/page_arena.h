@@ -25,9 +25,9 @@ namespace webpages {
 // and the faults were most of what seeding cost the kernel. The small
 // blocks come first, unless the arena is told how many bytes of texts are
 // coming (expect()): then the pieces they fill come next, and the small
-// blocks take what is left. Where a piece cannot be had, a small
-// block is taken instead, so that memory too short for a piece still holds
-// the texts that fit.
+// blocks take what is left. Where a piece cannot be had, a small block is
+// taken instead, so that memory too short for a piece still holds the
+// texts that fit.
 class PageArena {
  public:
   using Handle = std::uint32_t;
@@ -97,7 +97,7 @@ class PageArena {
   std::vector<RawBytes> small_;            // blocks allocated one by one
   std::vector<LargeBytes> pieces_;         // the others, BLOCKS_PER_PIECE a piece
   std::size_t cut_from_last_piece_ = 0;    // blocks of the newest piece in use
-  std::size_t pieces_first_ = 0;           // pieces taken before any small block
+  std::size_t pieces_first_ = 0;           // pieces to have before a small block
   std::size_t used_in_last_ = BLOCK_SIZE;  // bytes taken in the newest block
   std::size_t bytes_used_ = 0;
 };
