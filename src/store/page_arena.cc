@@ -34,12 +34,12 @@ void PageArena::addBlock() {
   assert(blocks_.size() < (std::size_t{1} << (32 - BLOCK_BITS)));
   // Reserving first means push_back cannot throw after the allocation.
   if (blocks_.size() == blocks_.capacity()) blocks_.reserve(2 * blocks_.size() + 16);
-  const bool piece_has_room = !pieces_.empty() && cut_from_last_piece_ < BLOCKS_PER_PIECE;
-  if (!piece_has_room && pieces_.size() >= pieces_first_ && small_.size() < SMALL_BLOCKS) {
-    addSmallBlock();
-    return;
-  }
-  if (!piece_has_room) {
+  const bool newest_piece_full = pieces_.empty() || cut_from_last_piece_ == BLOCKS_PER_PIECE;
+  if (newest_piece_full) {
+    if (pieces_.size() >= pieces_first_ && small_.size() < SMALL_BLOCKS) {
+      addSmallBlock();
+      return;
+    }
     if (pieces_.size() == pieces_.capacity()) pieces_.reserve(2 * pieces_.size() + 4);
     LargeBytes piece;
     try {
