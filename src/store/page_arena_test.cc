@@ -13,15 +13,27 @@
 namespace webpages {
 namespace {
 
+constexpr std::size_t MIB = std::size_t{1} << 20;
+
+// A row of the tests below: how many bytes of texts an arena is told to
+// expect before any is stored.
+struct Hint {
+  const char* name;
+  std::size_t expected;  // bytes to expect(), none for 0
+};
+
+// An empty arena, told what `hint` says.
+PageArena hintedArena(const Hint& hint) {
+  PageArena arena;
+  if (hint.expected != 0) arena.expect(hint.expected);
+  return arena;
+}
+
 // Lengths from 0 to the maximum fill many blocks, some to the last byte:
 // those allocated one by one, and those of more than one large piece, in
 // each order a hint of the texts' size makes.
 TEST(PageArenaTest, KeepsEveryTextAcrossManyBlocks) {
-  constexpr std::size_t MIB = std::size_t{1} << 20;
-  const struct {
-    const char* name;
-    std::size_t expected;  // bytes to expect(), none for 0
-  } hints[] = {
+  const Hint hints[] = {
       {"no hint", 0},
       {"a quarter of a piece", MIB / 2},
       {"three quarters of a piece", 3 * MIB / 2},
@@ -29,9 +41,8 @@ TEST(PageArenaTest, KeepsEveryTextAcrossManyBlocks) {
       {"about what is stored", 4 * MIB},
       {"far more than is stored", 100 * MIB},
   };
-  for (const auto& hint : hints) {
-    PageArena arena;
-    if (hint.expected != 0) arena.expect(hint.expected);
+  for (const Hint& hint : hints) {
+    PageArena arena = hintedArena(hint);
     std::vector<std::string> urls;
     std::vector<PageArena::Handle> handles;
     for (std::uint32_t i = 0; i < 8000; ++i) {
@@ -53,20 +64,15 @@ TEST(PageArenaTest, KeepsEveryTextAcrossManyBlocks) {
 // list fits where a large piece does not. A child process runs under a
 // limit of its address space a little above what it holds.
 TEST(PageArenaTest, StoresTextsInSmallBlocksWhenNoPieceCanBeHad) {
-  constexpr std::size_t MIB = std::size_t{1} << 20;
-  const struct {
-    const char* name;
-    std::size_t expected;  // bytes to expect(), none for 0
-  } hints[] = {
+  const Hint hints[] = {
       {"no hint", 0},
       {"two pieces", 4 * MIB},
   };
-  for (const auto& hint : hints) {
+  for (const Hint& hint : hints) {
     const pid_t child = fork();
     ASSERT_NE(child, -1) << hint.name;
     if (child == 0) {
-      PageArena arena;
-      if (hint.expected != 0) arena.expect(hint.expected);
+      PageArena arena = hintedArena(hint);
       const std::string url(MAX_URL_LENGTH, 'u');
       rlim_t pages = 0;  // what the process maps now
       if (!(std::ifstream("/proc/self/statm") >> pages)) _exit(2);
