@@ -66,8 +66,11 @@ void WebPageList::expectMore(std::int32_t pages) {
 std::size_t WebPageList::seedAll(const std::string_view* urls, std::size_t count,
                                  AddResult& refusal) {
   if (!trickOn(Trick::DEFERRED_INDEX)) return insertAll(urls, count, refusal);
+  // Room made for the whole group at once spares each page the questions
+  // appendSlot() asks; where it cannot be made, each page asks them.
+  const std::size_t roomed = roomFor(count) ? count : 0;
   for (std::size_t i = 0; i < count; ++i) {
-    AddResult result = appendSlot(urls[i]);
+    AddResult result = i < roomed ? storeSlot(urls[i]) : appendSlot(urls[i]);
     if (result == AddResult::NO_MEMORY && indexed_ != slots_.size()) {
       // The room made in the index, a cell for each page not yet indexed,
       // may be far more than it needs, as copies of one URL share a cell:
@@ -111,16 +114,39 @@ WebPageList::AddResult WebPageList::appendSlot(std::string_view url) {
       }
       reindex();
     }
-    const PageArena::Handle text = arena_.add(url);
-    // Cannot fail now: grow() made room.
-    const auto slot = static_cast<std::uint32_t>(slots_.size());
-    slots_.push_back(Slot{text, NO_SLOT});
-    if (dead_ > 0) live_.add(slot, 1);
-    ++count_;
-    return AddResult::ADDED;
   } catch (const std::bad_alloc&) {
     return AddResult::NO_MEMORY;
   }
+  return storeSlot(url);
+}
+
+bool WebPageList::roomFor(std::size_t urls) {
+  if (urls > static_cast<std::size_t>(MAX_PAGES - count_) || urls > SLOT_CAPACITY - slots_.size()) {
+    return false;
+  }
+  try {
+    grow(urls);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+WebPageList::AddResult WebPageList::storeSlot(std::string_view url) {
+  assert(url.size() <= MAX_URL_LENGTH && count_ < MAX_PAGES);
+  assert(slots_.size() < slots_.capacity());
+  PageArena::Handle text = PageArena::NO_HANDLE;
+  try {
+    text = arena_.add(url);
+  } catch (const std::bad_alloc&) {
+    return AddResult::NO_MEMORY;
+  }
+  // Cannot fail now: grow() made room.
+  const auto slot = static_cast<std::uint32_t>(slots_.size());
+  slots_.push_back(Slot{text, NO_SLOT});
+  if (dead_ > 0) live_.add(slot, 1);
+  ++count_;
+  return AddResult::ADDED;
 }
 
 void WebPageList::indexSlots(std::size_t end) {

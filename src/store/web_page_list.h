@@ -189,6 +189,20 @@ class WebPageList {
   // it there.
   AddResult appendSlot(std::string_view url);
 
+  // Returns true if `urls` more pages fit in the list as it stands and
+  // grow() made room for them: then appendSlot() for each of them would
+  // only take its text and its slot, as storeSlot() does. False when the
+  // list has no room for so many, when the slots would run out before them
+  // (and must then be packed), or when memory for the room ran out.
+  bool roomFor(std::size_t urls);
+
+  // Stores `url`'s text and a new last slot for it, out of the index.
+  // Returns ADDED, or NO_MEMORY when the arena had no memory for the text;
+  // the list is then as it was.
+  // REQUIRES: url.size() <= MAX_URL_LENGTH, the list is not full, and
+  // grow() made room for the slot and its cell.
+  AddResult storeSlot(std::string_view url);
+
   // Puts the slots from indexed_ up to `end` in the index, in order, and
   // links each to the copy stored before it. Never fails: grow() made the
   // room.
