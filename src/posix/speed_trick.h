@@ -17,6 +17,7 @@ enum class Trick : unsigned {
   LARGE_PAGES,       // the arena's later blocks are asked for in large pages
   DEFERRED_INDEX,    // seeded pages are indexed at the first search, not as read
   WIDE_HASH,         // a group of URLs is hashed eight at a time, with AVX-512
+  LINE_FEED_MASKS,   // the page file's line ends are found 64 bytes at a time
 };
 
 #if WEBPAGES_TRICK_SWITCHES

@@ -7,11 +7,18 @@
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "posix/raw_bytes.h"
 #include "posix/retry.h"
+#include "posix/speed_trick.h"
 #include "posix/unique_fd.h"
 
 namespace webpages {
@@ -80,6 +87,62 @@ UniqueFd openPageFile(const char* path, std::optional<LoadFailure>& failure, boo
 
 PageFileReader::PageFileReader(std::int32_t wanted) : wanted_(wanted) { assert(wanted >= 0); }
 
+namespace {
+
+// Finds the line feeds of a block 64 bytes at a time. One compare of a
+// window gives a mask of its line feeds, and each line's end is then the
+// mask's lowest bit past the line's start: for lines of a few dozen bytes,
+// a memchr() per line costs more in its call and set-up than in its search.
+class LineFeedFinder {
+ public:
+  explicit LineFeedFinder(const char* end) : end_(end) {}
+
+  // The first line feed in [from, limit), or `limit`.
+  // REQUIRES: from <= limit <= the block's end
+  const char* next(const char* from, const char* limit) {
+#if defined(__SSE2__)
+    while (from < limit && trickOn(Trick::LINE_FEED_MASKS)) {
+      // Lines are searched from front to back, so a window mostly serves
+      // the next search too.
+      if (window_ == nullptr || from < window_ || from - window_ >= WINDOW) {
+        // The block's last bytes are too few for a window.
+        if (end_ - from < WINDOW) break;
+        window_ = from;
+        mask_ = lineFeeds(from);
+      }
+      const std::uint64_t ahead = mask_ >> (from - window_);
+      if (ahead != 0) return std::min(from + __builtin_ctzll(ahead), limit);
+      from = window_ + WINDOW;
+    }
+#endif
+    return from < limit ? findByte(from, limit, '\n') : limit;
+  }
+
+ private:
+  static constexpr std::ptrdiff_t WINDOW = 64;
+
+#if defined(__SSE2__)
+  // Bit i set where at[i] is a line feed.
+  static std::uint64_t lineFeeds(const char* at) {
+    const __m128i line_feed = _mm_set1_epi8('\n');
+    std::uint64_t mask = 0;
+    for (std::size_t part = 0; part < 4; ++part) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
+      const auto found =
+          static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, line_feed)));
+      mask |= std::uint64_t{found} << (16 * part);
+    }
+    return mask;
+  }
+#endif
+
+  const char* end_;
+  const char* window_ = nullptr;  // where the masked window starts, once there is one
+  std::uint64_t mask_ = 0;        // the line feeds of the window
+};
+
+}  // namespace
+
 // The bytes of a block that may end a line or the file, and the NUL bytes.
 // All but line feeds are rare, so each kind is searched for again only once
 // passed.
@@ -89,13 +152,14 @@ class PageFileReader::Scanner {
       : end_(end),
         cr_(findByte(begin, end, '\r')),
         sub_(findByte(begin, end, END_OF_FILE)),
-        nul_(findByte(begin, end, '\0')) {}
+        nul_(findByte(begin, end, '\0')),
+        line_feeds_(end) {}
 
   // The first line feed, CR or 0x1A at or after `from`, or the block's end.
   const char* nextSpecial(const char* from) {
     if (cr_ < from) cr_ = findByte(from, end_, '\r');
     if (sub_ < from) sub_ = findByte(from, end_, END_OF_FILE);
-    return findByte(from, std::min(cr_, sub_), '\n');
+    return line_feeds_.next(from, std::min(cr_, sub_));
   }
 
   // The first NUL at or after `from`, or the block's end.
@@ -115,6 +179,7 @@ class PageFileReader::Scanner {
   const char* cr_;
   const char* sub_;
   const char* nul_;
+  LineFeedFinder line_feeds_;
 };
 
 void PageFileReader::feed(std::string_view block, WebPageList& list) {

@@ -100,6 +100,33 @@ TEST(PageFileReaderTest, LongLineGivesAPageForEachPiece) {
   }
 }
 
+// Lines of every length up to 150 bytes, so that their line ends fall at
+// every place of the 64-byte stretches the reader may scan at once, and run
+// over a stretch's end, or over several. Some hold a CR or a NUL, some end
+// in CR LF, and a 0x1A ends the file before its last line.
+TEST(PageFileReaderTest, FindsEveryLineEndWhereverItFalls) {
+  std::string text;
+  std::vector<std::string> pages;
+  for (std::size_t length = 0; length <= 150; ++length) {
+    std::string line(length, static_cast<char>('a' + length % 26));
+    std::string page = line;
+    if (length % 7 == 3) line[length / 2] = page[length / 2] = '\r';
+    if (length % 11 == 5) {
+      line[length / 3] = '\0';
+      page.resize(length / 3);
+    }
+    text += line + (length % 5 == 2 ? "\r\n" : "\n");
+    pages.push_back(page);
+  }
+  text +=
+      "\x1A"
+      "after the end\n";
+  for (const std::size_t block :
+       {std::size_t{63}, std::size_t{64}, std::size_t{65}, std::size_t{1000}, text.size()}) {
+    EXPECT_EQ(readPages(text, 1000, block), pages) << "blocks of " << block;
+  }
+}
+
 // A huge file costs only the blocks that hold the pages wanted.
 TEST(PageFileReaderTest, StopsTakingBytesOnceThePagesWantedAreIn) {
   const std::string block(std::size_t{64} * 1024, '\n');
