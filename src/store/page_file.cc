@@ -145,21 +145,24 @@ class LineFeedFinder {
 
 // The bytes of a block that may end a line or the file, and the NUL bytes.
 // All but line feeds are rare, so each kind is searched for again only once
-// passed.
+// passed. A CR ends a line only directly before a line feed, so only a CR
+// before a byte that may end a line is looked at; other CRs are copied in
+// runs with the plain bytes, and a file of CRs costs no more than one of
+// letters.
 class PageFileReader::Scanner {
  public:
   Scanner(const char* begin, const char* end)
       : end_(end),
-        cr_(findByte(begin, end, '\r')),
         sub_(findByte(begin, end, END_OF_FILE)),
         nul_(findByte(begin, end, '\0')),
         line_feeds_(end) {}
 
-  // The first line feed, CR or 0x1A at or after `from`, or the block's end.
+  // The first line feed or 0x1A at or after `from`, or the block's end;
+  // but a CR just before it, whose role the byte after it decides.
   const char* nextSpecial(const char* from) {
-    if (cr_ < from) cr_ = findByte(from, end_, '\r');
     if (sub_ < from) sub_ = findByte(from, end_, END_OF_FILE);
-    return line_feeds_.next(from, std::min(cr_, sub_));
+    const char* const found = line_feeds_.next(from, sub_);
+    return found != from && found[-1] == '\r' ? found - 1 : found;
   }
 
   // The first NUL at or after `from`, or the block's end.
@@ -176,7 +179,6 @@ class PageFileReader::Scanner {
 
  private:
   const char* end_;
-  const char* cr_;
   const char* sub_;
   const char* nul_;
   LineFeedFinder line_feeds_;
