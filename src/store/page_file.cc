@@ -112,6 +112,9 @@ class LineFeedFinder {
       }
       const std::uint64_t ahead = mask_ >> (from - window_);
       if (ahead != 0) return std::min(from + __builtin_ctzll(ahead), limit);
+      // A whole window without one: the line is long, and memchr() takes
+      // long stretches faster.
+      if (from == window_ && WINDOW < limit - from) return findByte(from + WINDOW, limit, '\n');
       from = window_ + WINDOW;
     }
 #endif

@@ -108,7 +108,7 @@ TEST(PageFileReaderTest, LongLineGivesAPageForEachPiece) {
 // Lines of every length up to 150 bytes, so that their line ends fall at
 // every place of the 64-byte stretches the reader may scan at once, and run
 // over a stretch's end, or over several. Some hold a CR or a NUL, some end
-// in CR LF, and a 0x1A ends the file before its last line.
+// in CR LF, and a 0x1A ends the file in its last line.
 TEST(PageFileReaderTest, FindsEveryLineEndWhereverItFalls) {
   std::string text;
   std::vector<std::string> pages;
@@ -123,9 +123,10 @@ TEST(PageFileReaderTest, FindsEveryLineEndWhereverItFalls) {
     text += line + (length % 5 == 2 ? "\r\n" : "\n");
     pages.push_back(page);
   }
-  text +=
-      "\x1A"
-      "after the end\n";
+  // The 0x1A ends the file inside its last line, with no line feed in the
+  // 64 bytes after it.
+  text += "last\x1A" + std::string(100, 'z') + "\n";
+  pages.emplace_back("last");
   for (const std::size_t block :
        {std::size_t{63}, std::size_t{64}, std::size_t{65}, std::size_t{1000}, text.size()}) {
     EXPECT_EQ(readPages(text, 1000, block), pages) << "blocks of " << block;
