@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <clocale>
 #include <csignal>
@@ -31,6 +32,7 @@
 #include "posix/signal_disposition.h"
 #include "program_runner.h"
 #include "string_console.h"
+#include "terminal_screen.h"
 #if WEBPAGES_HAVE_READLINE
 #include "terminal/pager.h"
 #endif
@@ -45,7 +47,7 @@ namespace webpages::testing {
 // string_console.h: the count prompt after its line ends, the menu
 // prompt's last words (a narrow window wraps it), and the URL prompt.
 inline const std::string COUNT = COUNT_PROMPT.substr(2);
-inline const std::string MENU = MENU_PROMPT.substr(MENU_PROMPT.rfind("(p)rint"));
+inline const std::string MENU = MENU_PROMPT.substr(MENU_PROMPT.rfind("(q)uit"));
 inline const std::string URL = URL_PROMPT_TEXT;
 constexpr char END_OF_FILE = 0x04;  // Ctrl-D
 
@@ -98,10 +100,9 @@ struct TerminalOptions {
   // Standard error goes to a pipe (see PtySession::errors()) and the program
   // ignores SIGHUP, as under nohup, so that it outlives a hang-up.
   bool keep_stderr = false;
-  // The window: wide enough by default that a prompt and what is typed
-  // after it do not wrap.
-  unsigned short rows = 30;
-  unsigned short columns = 200;
+  // The window: that of most terminals, in which the menu prompt wraps.
+  unsigned short rows = 24;
+  unsigned short columns = 80;
   // LANG for the program; unset when empty.
   std::string lang;
   // The program runs as a job of a shell with job control, which puts it
@@ -127,13 +128,71 @@ struct TerminalOptions {
   bool interactive_shell = false;
 };
 
+// The rows that `text` takes on a screen `columns` wide when it is
+// written from `column` on: a line feed starts a row (the terminal adds
+// the carriage return), and a row full wraps. Each character takes one
+// column: for the protocol's texts and ASCII URLs. Trailing blanks are
+// dropped, as Screen::row() drops them.
+// REQUIRES: columns > 0 and 0 <= column <= columns.
+inline std::vector<std::string> rowsOf(const std::string& text, int columns, int column = 0) {
+  assert(columns > 0 && column >= 0 && column <= columns);
+  std::vector<std::string> rows(1);
+  for (const char c : text) {
+    if (c == '\n') {
+      rows.emplace_back();
+      column = 0;
+      continue;
+    }
+    if (column == columns) {
+      rows.emplace_back();
+      column = 0;
+    }
+    rows.back() += c;
+    ++column;
+  }
+  for (std::string& row : rows) row = withoutTrailingBlanks(row);
+  return rows;
+}
+
+// What the screen shows after a step, each part checked only when given.
+// A row number counts from 0 at the top, or from -1 at the bottom.
+struct Sight {
+  // Rows by number, each exactly as given, trailing blanks aside.
+  std::vector<std::pair<int, std::string>> rows;
+  std::optional<std::pair<int, int>> cursor;  // row, column
+  // What appeared since the step before, and nothing else: from where
+  // the cursor stood then to the end of what the screen shows now, the
+  // rows scrolled off the top included, are the rows that `written`
+  // takes when it is written from there (see rowsOf()).
+  std::optional<std::string> written;
+
+  Sight row(int number, std::string text) const {
+    Sight sight = *this;
+    sight.rows.emplace_back(number, std::move(text));
+    return sight;
+  }
+  Sight cursorAt(int row, int column) const {
+    Sight sight = *this;
+    sight.cursor = std::make_pair(row, column);
+    return sight;
+  }
+  Sight only(std::string text) const {
+    Sight sight = *this;
+    sight.written = std::move(text);
+    return sight;
+  }
+  bool empty() const { return rows.empty() && !cursor && !written; }
+};
+
 // One step of a dialogue with the program: `keys` typed the instant the
 // step before has been seen, then each text of `then` waited for, in
-// order. Texts that the screen shows of the protocol come from
-// string_console.h, through onScreen() and the prompts above.
+// order, then the screen waited for until it is as `sees` says. Texts
+// that the screen shows of the protocol come from string_console.h,
+// through onScreen() and the prompts above.
 struct Step {
   std::string keys;
   std::vector<std::string> then;
+  Sight sees = {};
 };
 
 // The environment a PtySession gives the program: TERM, no inputrc of the
@@ -156,7 +215,8 @@ inline Environment environmentFor(const TerminalOptions& options) {
 class PtySession {
  public:
   PtySession(const std::string& directory, std::vector<std::string> args,
-             const TerminalOptions& options = {}) {
+             const TerminalOptions& options = {})
+      : display_(options.rows, options.columns) {
     int err[2] = {-1, -1};
     if (options.keep_stderr && pipe(err) != 0) return;
     winsize size{};
@@ -232,7 +292,7 @@ class PtySession {
       char buffer[4096];
       const ssize_t got = read(fd_, buffer, sizeof buffer);
       if (got <= 0) return false;
-      screen_.append(buffer, static_cast<std::size_t>(got));
+      take(buffer, got);
     }
     seen_ = screen_.find(text, seen_) + text.size();
     return true;
@@ -246,12 +306,12 @@ class PtySession {
     waitFor(nothing, time);
   }
 
-  // waitFor() as an assertion: a failure shows the screen so far.
+  // waitFor() as an assertion: a failure shows the screen so far. Where
+  // `text` ends, a step ends (see markStep()).
   ::testing::AssertionResult shows(const std::string& text) {
-    if (waitFor(text)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "no " << ::testing::PrintToString(text) << " within five seconds; the screen:\n"
-           << screen_;
+    ::testing::AssertionResult shown = waitedFor(text);
+    if (shown) markStep();
+    return shown;
   }
 
   // Plays `steps`, one after the other; a failure names the step, what it
@@ -259,15 +319,58 @@ class PtySession {
   ::testing::AssertionResult plays(const std::vector<Step>& steps) {
     for (std::size_t i = 0; i < steps.size(); ++i) {
       if (!steps[i].keys.empty()) type(steps[i].keys);
+      ::testing::AssertionResult shown = ::testing::AssertionSuccess();
       for (const std::string& text : steps[i].then) {
-        ::testing::AssertionResult shown = shows(text);
-        if (!shown) {
-          return shown << "\nat step " << i << ", which typed "
-                       << ::testing::PrintToString(steps[i].keys);
-        }
+        shown = waitedFor(text);
+        if (!shown) break;
       }
+      if (shown && !steps[i].sees.empty()) shown = sees(steps[i].sees);
+      if (!shown) {
+        return shown << "\nat step " << i << ", which typed "
+                     << ::testing::PrintToString(steps[i].keys);
+      }
+      markStep();
     }
     return ::testing::AssertionSuccess();
+  }
+
+  // Reads the terminal until the screen is as `sight` says, or five
+  // seconds pass; a failure shows what differs and the screen. What
+  // `sight.written` holds is counted from the end of the last step played,
+  // or from the session's start.
+  ::testing::AssertionResult sees(const Sight& sight) {
+    const auto deadline =
+        std::min(std::chrono::steady_clock::now() + std::chrono::seconds(5), deadline_);
+    std::string differs;
+    while (!(differs = differences(sight)).empty()) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        killPastDeadline();
+        return ::testing::AssertionFailure()
+               << "the screen is not as expected within five seconds:\n"
+               << differs << "the screen:\n"
+               << display_.picture();
+      }
+      pollfd poll_fd{fd_, POLLIN, 0};
+      if (poll(&poll_fd, 1, static_cast<int>(std::min<long>(left.count(), 50))) <= 0) continue;
+      char buffer[4096];
+      const ssize_t got = read(fd_, buffer, sizeof buffer);
+      if (got <= 0) {
+        return ::testing::AssertionFailure()
+               << "the terminal closed; " << differs << "the screen:\n"
+               << display_.picture();
+      }
+      take(buffer, got);
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  // Takes the screen as it is now as the end of a step, where the next
+  // Sight::written begins.
+  void markStep() {
+    mark_line_ = display_.cursorLine();
+    mark_column_ = display_.cursor().column;
   }
 
   // Answers the count prompt with `count` the instant it shows, then waits
@@ -291,7 +394,7 @@ class PtySession {
       if (ready.revents & POLLIN) {
         char buffer[4096];
         const ssize_t got = read(fd_, buffer, sizeof buffer);
-        if (got > 0) screen_.append(buffer, static_cast<std::size_t>(got));
+        if (got > 0) take(buffer, got);
       }
       if (ready.revents & POLLOUT) {
         const std::size_t chunk = std::min<std::size_t>(keys.size() - typed, 1024);
@@ -314,7 +417,7 @@ class PtySession {
       for (pollfd ready{fd_, POLLIN, 0}; fd_ >= 0 && poll(&ready, 1, 0) > 0;) {
         const ssize_t got = read(fd_, buffer, sizeof buffer);
         if (got <= 0) break;
-        screen_.append(buffer, static_cast<std::size_t>(got));
+        take(buffer, got);
       }
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         reaped_ = true;
@@ -366,14 +469,27 @@ class PtySession {
     }));
   }
 
+  // Every byte the program wrote to the terminal, for what is about bytes:
+  // a raw control, which an emulator acts on and does not keep.
   const std::string& screen() const { return screen_; }
+
+  // The screen as the terminal shows it: rows, cursor, scrollback.
+  const Screen& display() const { return display_; }
 
   // Sends `signal` to the program.
   void sendSignal(int number) const { kill(pid_, number); }
 
   // Gives the window a new size, as a terminal emulator does when it is
   // resized.
-  void resize(unsigned short rows, unsigned short columns) const {
+  void resize(unsigned short rows, unsigned short columns) {
+    // What the program wrote at the old size is shown at the old size.
+    for (pollfd ready{fd_, POLLIN, 0}; fd_ >= 0 && poll(&ready, 1, 0) > 0;) {
+      char buffer[4096];
+      const ssize_t got = read(fd_, buffer, sizeof buffer);
+      if (got <= 0) break;
+      take(buffer, got);
+    }
+    display_.resize(rows, columns);
     winsize size{};
     size.ws_row = rows;
     size.ws_col = columns;
@@ -381,6 +497,56 @@ class PtySession {
   }
 
  private:
+  // Keeps `got` bytes the program wrote, and shows them on the screen.
+  void take(const char* bytes, ssize_t got) {
+    screen_.append(bytes, static_cast<std::size_t>(got));
+    display_.write(bytes, static_cast<std::size_t>(got));
+  }
+
+  ::testing::AssertionResult waitedFor(const std::string& text) {
+    if (waitFor(text)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "no " << ::testing::PrintToString(text) << " within five seconds; the bytes:\n"
+           << screen_ << "\nthe screen:\n"
+           << display_.picture();
+  }
+
+  // What differs between the screen and `sight`, a line for each; empty
+  // when nothing does.
+  std::string differences(const Sight& sight) const {
+    std::ostringstream differs;
+    const int rows = display_.rows();
+    for (const auto& [number, text] : sight.rows) {
+      const int at = number < 0 ? rows + number : number;
+      const std::string shown = at >= 0 && at < rows ? display_.row(at) : "<no such row>";
+      if (shown != withoutTrailingBlanks(text)) {
+        differs << "row " << number << " shows " << ::testing::PrintToString(shown) << ", not "
+                << ::testing::PrintToString(text) << "\n";
+      }
+    }
+    if (sight.cursor) {
+      const int row = sight.cursor->first < 0 ? rows + sight.cursor->first : sight.cursor->first;
+      const Cursor wanted{row, sight.cursor->second};
+      if (display_.cursor() != wanted) {
+        differs << "the cursor stands at " << display_.cursor() << ", not " << wanted << "\n";
+      }
+    }
+    if (sight.written) {
+      const std::vector<std::string> wanted =
+          rowsOf(*sight.written, display_.columns(), std::min(mark_column_, display_.columns()));
+      std::vector<std::string> shown;
+      for (std::size_t line = mark_line_; line <= display_.lastLine(); ++line) {
+        shown.push_back(display_.line(line, line == mark_line_ ? mark_column_ : 0));
+      }
+      if (shown != wanted) {
+        differs << "since the step before, the screen shows\n"
+                << ::testing::PrintToString(shown) << "\nnot\n"
+                << ::testing::PrintToString(wanted) << "\n";
+      }
+    }
+    return differs.str();
+  }
+
   // Kills the program once the session is past its deadline, and fails
   // the test, once, saying why. Returns whether it is past.
   bool killPastDeadline() {
@@ -403,6 +569,10 @@ class PtySession {
   bool reaped_ = false;
   std::string screen_;
   std::size_t seen_ = 0;
+  Screen display_;
+  // Where the cursor stood at the end of the last step played.
+  std::size_t mark_line_ = 0;
+  int mark_column_ = 0;
   std::chrono::steady_clock::time_point deadline_;
   long deadline_seconds_ = 0;
   bool past_deadline_ = false;

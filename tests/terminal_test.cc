@@ -52,7 +52,11 @@ void plainSession(bool dumb) {
       options);
   ASSERT_TRUE(terminal.opensMenuWith("2"));
   ASSERT_TRUE(terminal.plays({
-      {"p\n", {onScreen(listing({"http://a.example/", "http://b.example/"})), MENU}},
+      // The echo of what was typed, the line end after the command, then
+      // the listing and the next prompt, and nothing else.
+      {"p\n",
+       {},
+       Sight().only("p\n\n" + listing({"http://a.example/", "http://b.example/"}) + MENU_PROMPT)},
       {"w\n", {URL}},
       {"http://a.example/\n", {onScreen(positionAnswer(0)), MENU}},
       // Ctrl-D in the middle of a line hands over the line so far; it is not
@@ -930,19 +934,9 @@ TEST(TerminalTest, TheInputrcSectionOfTheProgramApplies) {
   EXPECT_EQ(terminal.exitStatus(), 0);
 }
 
-// The screen without what only a terminal acts on: bracketed paste turned
-// on and off, and the carriage return before each line feed.
-std::string withoutTerminalModes(std::string screen) {
-  for (const std::string mode : {"\x1b[?2004h", "\x1b[?2004l", "\r"}) {
-    for (std::size_t at = screen.find(mode); at != std::string::npos; at = screen.find(mode, at)) {
-      screen.erase(at, mode.size());
-    }
-  }
-  return screen;
-}
-
-// A whole session at a terminal, byte for byte: the prompts and answers a
-// pipe would get, with what was typed echoed after each prompt.
+// A whole session at a terminal of 80 columns, as the person read it: the
+// prompts and answers a pipe would get, with what was typed echoed after
+// each prompt, and the menu prompt wrapped.
 TEST(TerminalTest, AWholeSessionReadsAsThroughAPipe) {
   TempDir dir;
   dir.write("URLs", "a\n");
@@ -955,10 +949,11 @@ TEST(TerminalTest, AWholeSessionReadsAsThroughAPipe) {
       {"q\n", {}},
   }));
   EXPECT_EQ(terminal.exitStatus(), 0);
-  EXPECT_EQ(withoutTerminalModes(terminal.screen()),
-            COUNT_PROMPT + "1\n" + MENU_PROMPT + "m a\n" + URL_PROMPT_TEXT + "\n" + SEEN +
-                MENU_PROMPT + "w\n" + URL_PROMPT_TEXT + "b\n" + "\n" + NOT_IN_LIST + MENU_PROMPT +
-                "q\n" + "\n");
+  EXPECT_EQ(terminal.display().transcript(),
+            rowsOf(COUNT_PROMPT + "1\n" + MENU_PROMPT + "m a\n" + URL_PROMPT_TEXT + "\n" + SEEN +
+                       MENU_PROMPT + "w\n" + URL_PROMPT_TEXT + "b\n" + "\n" + NOT_IN_LIST +
+                       MENU_PROMPT + "q\n" + "\n",
+                   80));
 }
 
 // Ctrl-\\ in less kills the shell that ran it, not less, nor the program,
