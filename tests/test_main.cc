@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "posix/signal_disposition.h"
+#include "program_runner.h"
 
 namespace {
 
@@ -55,10 +57,24 @@ class TestDeadline : public ::testing::EmptyTestEventListener {
   }
 };
 
+// The programs the tests start (the program, the pager, the shell) keep
+// what they write for the user, such as less's history, under HOME and the
+// XDG directories: these point into a directory of the run's own, so that
+// the tests never write into the home of whoever runs them.
+void homeInto(const std::string& home) {
+  setenv("HOME", home.c_str(), 1);
+  for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
+                           "XDG_RUNTIME_DIR"}) {
+    setenv(name, (home + "/" + name).c_str(), 1);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  const webpages::testing::TempDir home;
+  homeInto(home.path());
   const webpages::SignalDisposition deadline(SIGALRM, onDeadline);
   // GoogleTest owns the listeners it is given.
   ::testing::UnitTest::GetInstance()->listeners().Append(
