@@ -77,15 +77,56 @@ bool escapedAt(CodeKind kind, std::size_t at, std::size_t end, std::size_t size,
   return true;
 }
 
+// More bytes than one character of a locale's charset takes: past it the
+// bytes form none.
+constexpr std::size_t LONGEST_CHARACTER = 16;
+
+// No character of the C library's is this: it tells that none was given.
+constexpr auto NO_CODE = static_cast<wchar_t>(-1);
+
+// The character that the first `length` bytes of `bytes` leave held back
+// in the converter's state, given by flushing it: true when it is one.
+bool heldCharacter(const char* bytes, std::size_t length, wchar_t& code) {
+  std::mbstate_t state{};
+  for (std::size_t i = 0; i < length; ++i) {
+    code = NO_CODE;
+    const std::size_t got = std::mbrtowc(&code, bytes + i, 1, &state);
+    if (got > 1 || code != NO_CODE) return false;
+  }
+  code = NO_CODE;
+  return std::mbrtowc(&code, "", 1, &state) <= 1 && code != NO_CODE && code != 0;
+}
+
 // The character of the locale's charset that starts at text[at], decoded
-// by the C library: its length, 0 when the bytes there form none.
+// by the C library: its length, 0 when the bytes there form none. The
+// bytes are given one at a time, from a state of its own: a charset whose
+// converter holds a character back, to join it with a mark that may follow
+// (TCVN5712-1, CP1255), has the next byte consumed before it gives the
+// character, and gives it for that byte, or once the state is flushed at
+// the text's end or before a byte that forms none; so no byte after the
+// character is taken into it.
 std::size_t localeCharAt(std::string_view text, std::size_t at, wchar_t& code) {
   std::mbstate_t state{};
-  const std::size_t length = std::mbrtowc(&code, text.data() + at, text.size() - at, &state);
-  // A NUL is a character of one byte, and (size_t)-1 and -2 say that the
-  // bytes form none.
-  if (length == 0) return 1;
-  return length > text.size() - at ? 0 : length;
+  const char* const bytes = text.data() + at;
+  const std::size_t longest = std::min(text.size() - at, LONGEST_CHARACTER);
+  bool holding = false;  // the bytes so far form a character held back
+  std::size_t taken = 0;
+  for (; taken < longest; ++taken) {
+    code = NO_CODE;
+    const std::size_t got = std::mbrtowc(&code, bytes + taken, 1, &state);
+    if (got == static_cast<std::size_t>(-1)) break;
+    if (got == static_cast<std::size_t>(-2)) {
+      holding = false;
+      continue;
+    }
+    // A NUL alone is a character of one byte (given as 0); any other 0,
+    // or a character given while the state holds the byte, ends the
+    // character before this byte.
+    if (got == 0 && taken == 0) return 1;
+    if (code != NO_CODE) return got == 1 && std::mbsinit(&state) != 0 ? taken + 1 : taken;
+    holding = true;
+  }
+  return holding && heldCharacter(bytes, taken, code) ? taken : 0;
 }
 
 Piece pieceAt(std::string_view text, std::size_t at, Charset charset, Span span) {
@@ -109,7 +150,7 @@ Piece pieceAt(std::string_view text, std::size_t at, Charset charset, Span span)
     length = localeCharAt(text, at, wide);
     // glibc's wide characters are Unicode code points in every locale.
     code = static_cast<char32_t>(wide);
-    printable = std::iswprint(static_cast<wint_t>(wide)) != 0;
+    printable = length > 0 && std::iswprint(static_cast<wint_t>(wide)) != 0;
   }
   if (length == 0) return {1, true, 4, 1};
   const bool escaped = !printable || escapedAt(kindOf(code), at, at + length, text.size(), span);

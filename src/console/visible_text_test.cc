@@ -301,6 +301,45 @@ TEST(VisibleTextTest, DecodesByTheLocalesCharset) {
   if (!skipped.empty()) GTEST_SKIP() << "the other cases passed, but " << skipped;
 }
 
+// Charsets whose C library converter holds a character back, to join it
+// with a mark that may follow: each character is decoded with its state
+// flushed at the text's end, and never takes the byte after it.
+TEST(VisibleTextTest, DecodesCharsetsThatHoldACharacterBack) {
+  const char* const TCVN = "vi_VN.TCVN5712-1";
+  const char* const CP1255 = "yi_US.CP1255";
+  const testing::MadeLocales locales({{"vi_VN", "TCVN5712-1"}, {"yi_US", "CP1255"}});
+  const struct {
+    const char* locale;
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {TCVN, "a\xa1\x7f", "a\xa1\\177"},  // U+0102 A with breve, then DEL
+      {TCVN, "a\xa1\x1b[6n", "a\xa1\\033[6n"},
+      {TCVN, "a\xa1", "a\xa1"},          // held back to the end
+      {TCVN, "a\xa1\xa1", "a\xa1\xa1"},  // each its own
+      {TCVN, "a\xa1\xb3", "a\xa1\xb3"},  // with a mark that joins it
+      {TCVN, "a\\\xa1\\", "a\\\\\xa1\\\\"},
+      {CP1255, "\xe0\xe1\xe2", "\xe0\xe1\xe2"},  // alef, bet, gimel
+      {CP1255, "\xe2\x7f", "\xe2\\177"},
+      {CP1255, "\xe2\xff", "\xe2\\377"},  // a byte that forms no character
+  };
+  std::string skipped;
+  for (const auto& c : cases) {
+    if (!locales.made(c.locale)) {
+      skipped = std::string("the locale ") + c.locale + " could not be made here";
+      continue;
+    }
+    setenv("LOCPATH", locales.path().c_str(), 1);
+    const CtypeLocale locale(c.locale);
+    unsetenv("LOCPATH");
+    ASSERT_TRUE(locale.loaded()) << c.locale;
+    std::string shown;
+    appendVisible(shown, c.text, Charset::OTHER);
+    EXPECT_EQ(shown, c.shown) << c.locale << ": " << ::testing::PrintToString(c.text);
+  }
+  if (!skipped.empty()) GTEST_SKIP() << "the other cases passed, but " << skipped;
+}
+
 // The Unicode Character Database, as Debian's unicode-data installs it.
 const std::string UCD = "/usr/share/unicode/";
 
