@@ -54,12 +54,17 @@ CodeKind kindOf(char32_t code) {
 
 bool isControl(char32_t code) { return code < 0x20 || (code >= 0x7F && code <= 0x9F); }
 
-// The columns of a valid character that is no control.
-int widthOf(char32_t code) {
-  if (code < 0x80) return 1;
-  const int width = wcwidth(static_cast<wchar_t>(code));
-  return width < 0 ? 1 : width;
+// Whether the locale prints `code`, a character that is no control, and
+// gives it a width: a terminal that asks the C library (as tmux does) shows
+// nothing for one it does not, whatever the table says.
+bool localePrints(char32_t code) {
+  if (code < 0x80) return true;
+  const auto wide = static_cast<wchar_t>(code);
+  return std::iswprint(static_cast<wint_t>(wide)) != 0 && wcwidth(wide) >= 0;
 }
+
+// The columns of a character that localePrints().
+int widthOf(char32_t code) { return code < 0x80 ? 1 : wcwidth(static_cast<wchar_t>(code)); }
 
 // Whether a character of kind `kind`, from `at` to `end` of a text of
 // `size` bytes standing as `span`, shows as \ooo.
@@ -144,13 +149,13 @@ Piece pieceAt(std::string_view text, std::size_t at, Charset charset, Span span)
     const Utf8Char character = utf8At(text, at);
     code = character.code;
     length = character.length;
-    printable = !isControl(code);
+    printable = !isControl(code) && localePrints(code);
   } else {
     wchar_t wide = 0;
     length = localeCharAt(text, at, wide);
     // glibc's wide characters are Unicode code points in every locale.
     code = static_cast<char32_t>(wide);
-    printable = length > 0 && std::iswprint(static_cast<wint_t>(wide)) != 0;
+    printable = length > 0 && localePrints(code) && !isControl(code);
   }
   if (length == 0) return {1, true, 4, 1};
   const bool escaped = !printable || escapedAt(kindOf(code), at, at + length, text.size(), span);

@@ -13,7 +13,8 @@ namespace webpages {
 // The character set of the locale, which decides which bytes form which
 // characters.
 enum class Charset {
-  UTF8,   // read by this file's own decoder, whatever the C library knows
+  UTF8,   // read by this file's own decoder, whatever the C library knows;
+          // only what the locale prints shows as it is
   OTHER,  // read by the C library in the current LC_CTYPE locale (mbrtowc,
           // iswprint): in the C locale each byte from 0x80 up is none
 };
@@ -55,8 +56,10 @@ bool showsAsIs(std::string_view text, Charset charset, Span span = Span::WHOLE);
 // each byte of these as a backslash and three octal digits:
 //  - a byte that forms no character of the charset (in UTF-8 a lone \233,
 //    an overlong \300\233; in the C locale each byte from 0x80 up);
-//  - a character that is not printable in the locale (C0, DEL, C1: ESC
-//    shows as \033, U+009B in UTF-8 as \302\233);
+//  - a character that is not printable in the locale, or that it gives no
+//    width (C0, DEL, C1: ESC shows as \033, U+009B in UTF-8 as \302\233;
+//    a code point newer than the C library knows), as in UTF-8 too: a
+//    terminal that asks the C library shows nothing of it;
 //  - a code point that is unassigned, a noncharacter, a format or separator
 //    character (general category Cc, Cf, Zl, Zp, Cn), or a default
 //    ignorable one, variation selectors included: these hide text, or

@@ -18,6 +18,26 @@
 namespace webpages {
 namespace {
 
+// Sets the LC_CTYPE locale for one test, and puts the old one back.
+class CtypeLocale {
+ public:
+  explicit CtypeLocale(const char* name) : old_(std::setlocale(LC_CTYPE, nullptr)) {
+    loaded_ = std::setlocale(LC_CTYPE, name) != nullptr;
+  }
+  ~CtypeLocale() { static_cast<void>(std::setlocale(LC_CTYPE, old_.c_str())); }
+  CtypeLocale(const CtypeLocale&) = delete;
+  CtypeLocale& operator=(const CtypeLocale&) = delete;
+  bool loaded() const { return loaded_; }
+
+ private:
+  std::string old_;
+  bool loaded_ = false;
+};
+
+// The UTF-8 of a locale that calls it so: the visible form shows a
+// character as it is only where the table and the locale both print it.
+constexpr const char* UTF8_LOCALE = "C.UTF-8";
+
 TEST(VisibleTextTest, ShowsWhatATerminalActsOn) {
   const struct {
     std::string text;
@@ -79,6 +99,10 @@ TEST(VisibleTextTest, ShowsWhatATerminalActsOn) {
       {" ", Charset::UTF8, R"(\040)"},
   };
   for (const auto& c : cases) {
+    // The cases of other charsets are read by the C locale, where each
+    // byte from 0x80 up forms no character.
+    const CtypeLocale locale(c.charset == Charset::UTF8 ? UTF8_LOCALE : "C");
+    if (!locale.loaded()) GTEST_SKIP() << "the locale " << UTF8_LOCALE << " is missing here";
     std::string shown = "<";
     appendVisible(shown, c.text, c.charset);
     EXPECT_EQ(shown, "<" + c.shown) << c.shown;
@@ -162,28 +186,14 @@ TEST(VisibleTextTest, DecodesUtf8UpToEachEdgeOfItsRanges) {
       {"\xf5\x80\x80\x80", R"(\365\200\200\200)"},  // no such lead
       {"\xc3\xc0", R"(\303\300)"},                  // no continuation
   };
+  const CtypeLocale locale(UTF8_LOCALE);
+  if (!locale.loaded()) GTEST_SKIP() << "the locale " << UTF8_LOCALE << " is missing here";
   for (const auto& c : characters) {
     std::string shown;
     appendVisible(shown, c.text, Charset::UTF8);
     EXPECT_EQ(shown, c.shown) << c.shown;
   }
 }
-
-// Sets the LC_CTYPE locale for one test, and puts the old one back.
-class CtypeLocale {
- public:
-  explicit CtypeLocale(const char* name) : old_(std::setlocale(LC_CTYPE, nullptr)) {
-    loaded_ = std::setlocale(LC_CTYPE, name) != nullptr;
-  }
-  ~CtypeLocale() { static_cast<void>(std::setlocale(LC_CTYPE, old_.c_str())); }
-  CtypeLocale(const CtypeLocale&) = delete;
-  CtypeLocale& operator=(const CtypeLocale&) = delete;
-  bool loaded() const { return loaded_; }
-
- private:
-  std::string old_;
-  bool loaded_ = false;
-};
 
 TEST(VisibleTextTest, CountsColumnsAsATerminalShowsThem) {
   const CtypeLocale locale("C.UTF-8");
@@ -411,6 +421,13 @@ std::string utf8Of(std::uint32_t code) {
   return bytes;
 }
 
+// Whether the locale prints `code` and gives it a width, as a terminal
+// that asks the C library shows it.
+bool localePrints(std::uint32_t code) {
+  const auto wide = static_cast<wchar_t>(code);
+  return code < 0x80 || (std::iswprint(static_cast<std::wint_t>(wide)) != 0 && wcwidth(wide) >= 0);
+}
+
 std::string octal(const std::string& bytes) {
   std::string shown;
   for (const char c : bytes) {
@@ -424,7 +441,8 @@ std::string octal(const std::string& bytes) {
 }
 
 // Every code point from 0 to U+10FFFF, in the middle of a URL, at its
-// start and at its end, against the database the table was made from.
+// start and at its end, against the database the table was made from and
+// the locale: a character shows as it is only where both say it prints.
 TEST(VisibleTextTest, EveryCodePointAsTheDatabaseSays) {
   std::ifstream data(UCD + "UnicodeData.txt");
   std::ifstream properties(UCD + "DerivedCoreProperties.txt");
@@ -439,12 +457,15 @@ TEST(VisibleTextTest, EveryCodePointAsTheDatabaseSays) {
     GTEST_SKIP() << "the installed database is of Unicode " << version << ", the table of "
                  << UNICODE_VERSION << ": scripts/make_unicode_table makes it anew";
   }
+  const CtypeLocale locale(UTF8_LOCALE);
+  if (!locale.loaded()) GTEST_SKIP() << "the locale " << UTF8_LOCALE << " is missing here";
   const std::vector<std::string> categories = generalCategories(data);
   std::size_t failures = 0;
   for (std::uint32_t code = 0; code <= 0x10FFFF && failures < 20; ++code) {
     const std::string& category = categories[code];
     const bool always = category == "Cc" || category == "Cf" || category == "Zl" ||
-                        category == "Zp" || category == "Cn" || category == "Cs" || ignorable[code];
+                        category == "Zp" || category == "Cn" || category == "Cs" ||
+                        ignorable[code] || !localePrints(code);
     const bool at_ends = always || category == "Zs";
     const bool at_start = at_ends || category[0] == 'M';
     const std::string bytes = utf8Of(code);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -115,10 +116,16 @@ TEST(CompletionTest, OffersOnlyUrlsThatShowAsTheyAre) {
       {Charset::OTHER, {"a\\b"}},
       {Charset::UTF8, {"a", "a\\b", "a\xc3\xa9"}},
   };
+  const std::string old_locale = std::setlocale(LC_CTYPE, nullptr);
   for (const auto& c : cases) {
+    // UTF-8 shows as it is only what the locale prints too.
+    if (std::setlocale(LC_CTYPE, c.charset == Charset::UTF8 ? "C.UTF-8" : "C") == nullptr) {
+      continue;
+    }
     EXPECT_EQ(matchesOf(*list, "", "a", c.charset), c.matches)
         << (c.charset == Charset::UTF8 ? "UTF-8" : "C locale");
   }
+  static_cast<void>(std::setlocale(LC_CTYPE, old_locale.c_str()));
 }
 
 }  // namespace
