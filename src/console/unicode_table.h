@@ -26,7 +26,8 @@ struct CodeRange {
   CodeKind kind;
 };
 
-// The version of Unicode the table was generated from, such as "15.0.0".
+// The version of Unicode the table was generated from ("MAJOR.MINOR.UPDATE"),
+// the one place that names it.
 extern const char UNICODE_VERSION[];
 
 // The ranges of the kinds other than NONE, in order, none overlapping.

@@ -378,7 +378,7 @@ std::vector<bool> withProperty(std::istream& data, const std::string& property,
                                std::string& version) {
   std::vector<bool> has(0x110000, false);
   std::string line;
-  std::getline(data, line);  // "# DerivedCoreProperties-15.0.0.txt"
+  std::getline(data, line);  // "# DerivedCoreProperties-VERSION.txt"
   const std::size_t dash = line.find('-');
   version = dash == std::string::npos ? "" : line.substr(dash + 1, line.find(".txt") - dash - 1);
   while (std::getline(data, line)) {
@@ -440,6 +440,13 @@ std::string octal(const std::string& bytes) {
   return shown;
 }
 
+// Whether the checks run in CI (CI=true), where what a check needs is
+// installed: a check that could not run there fails rather than skip.
+bool inCi() {
+  const char* const ci = std::getenv("CI");
+  return ci != nullptr && *ci != '\0';
+}
+
 // Every code point from 0 to U+10FFFF, in the middle of a URL, at its
 // start and at its end, against the database the table was made from and
 // the locale: a character shows as it is only where both say it prints.
@@ -447,15 +454,20 @@ TEST(VisibleTextTest, EveryCodePointAsTheDatabaseSays) {
   std::ifstream data(UCD + "UnicodeData.txt");
   std::ifstream properties(UCD + "DerivedCoreProperties.txt");
   if (!data || !properties) {
-    GTEST_SKIP() << "no " << UCD << "UnicodeData.txt or DerivedCoreProperties.txt here "
-                 << "(apt-get install unicode-data)";
+    const std::string missing = "no " + UCD + "UnicodeData.txt or DerivedCoreProperties.txt here " +
+                                "(apt-get install unicode-data)";
+    if (inCi()) FAIL() << missing;
+    GTEST_SKIP() << missing;
   }
   std::string version;
   const std::vector<bool> ignorable =
       withProperty(properties, "Default_Ignorable_Code_Point", version);
   if (version != UNICODE_VERSION) {
-    GTEST_SKIP() << "the installed database is of Unicode " << version << ", the table of "
-                 << UNICODE_VERSION << ": scripts/make_unicode_table makes it anew";
+    const std::string other = "the installed database is of Unicode " + version +
+                              ", the table of " + UNICODE_VERSION +
+                              ": scripts/make_unicode_table makes it anew";
+    if (inCi()) FAIL() << other;
+    GTEST_SKIP() << other;
   }
   const CtypeLocale locale(UTF8_LOCALE);
   if (!locale.loaded()) GTEST_SKIP() << "the locale " << UTF8_LOCALE << " is missing here";
