@@ -105,6 +105,13 @@ enum class Paged {
   NOT_SHOWN,    // not wholly anywhere: the menu writes it to `out` again
 };
 
+// The digits of `number` in decimal.
+std::size_t decimalDigits(std::size_t number) {
+  std::size_t digits = 1;
+  for (; number >= 10; number /= 10) ++digits;
+  return digits;
+}
+
 // Reads the list once. The listing's start and its URLs go into a buffer,
 // their rows counted as the terminal wraps them, until they pass the
 // window's rows, with the lines that follow them up to and including the
@@ -116,9 +123,16 @@ Paged pageListing(const WebPageList& list, ConsoleOutput& out, TerminalSeam& sea
                   Window window) {
   assert(window.columns > 0 && window.rows > 0);
   // The line end after the command, the listing's start, the blank line
-  // and the total after the pages, and the prompt with its blank line.
+  // and the total after the pages, and the prompt with its blank line;
+  // the total and the prompt, of ASCII alone, as the window wraps them.
+  // The cursor stands after the prompt: a prompt that fills its last row
+  // exactly has it on one row more.
+  const std::size_t width = window.columns;
+  const std::size_t total_columns =
+      TOTAL_BEFORE.size() - 1 + decimalDigits(list.count()) + TOTAL_AFTER.size() - 1;
+  const std::size_t prompt_columns = MENU_PROMPT.size() - 1;
   std::size_t taken =
-      1 + 2 + 2 + 1 + visibleRows(MENU_PROMPT.substr(1), charset, Span::PART, window.columns);
+      1 + 2 + 1 + (total_columns + width - 1) / width + 1 + prompt_columns / width + 1;
   enum class State { COUNTING, PAGING, INTERRUPTED, NO_PAGER } state = State::COUNTING;
   std::string buffer;
   std::string shown;

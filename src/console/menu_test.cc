@@ -314,20 +314,35 @@ TEST(MenuTest, AnInterruptStopsAListing) {
 TEST(MenuTest, PagesAListingTallerThanTheWindow) {
   std::vector<std::string> thirty(30);
   for (std::size_t i = 0; i < thirty.size(); ++i) thirty[i] = "u" + std::to_string(i);
+  const std::vector<std::string> ten(thirty.begin(), thirty.begin() + 10);
   const struct {
     std::vector<std::string> urls;
     std::size_t columns;
     std::size_t rows;
     bool taller;
   } cases[] = {
-      // 3 lines before the pages, 3 after them, and a prompt of 96 columns.
+      // 3 lines before the pages, 3 after them (the total of 17 columns),
+      // and a prompt of 96 columns, with the cursor after it.
       {{}, 200, 7, false},
       {{}, 200, 6, true},
       {{}, 80, 7, true},
       {{}, 80, 8, false},
-      {{}, 96, 7, false},  // the prompt's blanks at its ends take a column each
-      {{}, 1, 102, false},
-      {{}, 1, 101, true},
+      // A prompt that fills its last row has the cursor on the next.
+      {{}, 97, 7, false},  // the prompt's blanks at its ends take a column each
+      {{}, 96, 8, false},
+      {{}, 96, 7, true},
+      {{}, 48, 9, false},
+      {{}, 48, 8, true},
+      {{}, 32, 10, false},
+      {{}, 32, 9, true},
+      // The total wraps too: 17 rows at width 1, and the prompt 96 and the
+      // cursor's.
+      {{}, 1, 119, false},
+      {{}, 1, 118, true},
+      {ten, 4, 45, false},  // the total of 18 columns on 5 rows, the prompt on 25
+      {ten, 4, 44, true},
+      {ten, 5, 39, false},  // 4 and 20
+      {ten, 5, 38, true},
       {{"a", "b"}, 200, 9, false},
       {{"a", "b"}, 200, 8, true},
       {thirty, 200, 37, false},
@@ -377,8 +392,9 @@ TEST(MenuTest, CountsTheRowsOfWideCharacters) {
     GTEST_SKIP() << "the locale C.UTF-8 is missing here";
   }
   const std::string wide = "\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad";  // three U+4E2D
-  // 6 lines, and a prompt of 96 columns on 32 rows.
-  for (const auto& [rows, taller] : {std::pair{41, false}, std::pair{40, true}}) {
+  // 5 lines, a total of 17 columns on 6 rows, and a prompt of 96 columns
+  // on 32 rows, with the cursor on a 33rd.
+  for (const auto& [rows, taller] : {std::pair{47, false}, std::pair{46, true}}) {
     WebPageList list;
     list.insert(wide);
     TestSeam seam;
