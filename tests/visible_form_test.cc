@@ -87,6 +87,35 @@ const std::string CTRL_R = "\x12";
 const std::string CTRL_G = "\x07";
 const std::string CTRL_U = "\x15";
 
+// In a multibyte charset with shift states (TCVN5712-1), which readline
+// cannot draw, lines are read in line mode, and a long listing still goes
+// through the pager.
+TEST(VisibleFormTest, ACharsetWithShiftStatesIsReadInLineMode) {
+  const char* const TCVN = "vi_VN.TCVN5712-1";
+  const MadeLocales locales({{"vi_VN", "TCVN5712-1"}});
+  if (!locales.made(TCVN)) GTEST_SKIP() << "the locale " << TCVN << " could not be made here";
+  const LocalePath locale_path(locales.path());
+  TempDir dir;
+  const std::vector<std::string> urls = writePages(dir, 40, "a\xa1");
+  TerminalOptions options;
+  options.lang = TCVN;
+  options.rows = 24;
+  options.columns = 80;
+  options.pager = recordingPager(dir, "cat");
+  PtySession terminal(dir.path(), {}, options);
+  ASSERT_TRUE(terminal.opensMenuWith("40"));
+  ASSERT_TRUE(terminal.plays({
+      {"i b\xa1\n", {MENU}},
+      {"w b\xa1\n", {onScreen(positionAnswer(40)), MENU}},
+      {"p\n", {MENU}},
+      {"q\n", {}},
+  }));
+  EXPECT_EQ(terminal.exitStatus(), 0);
+  std::vector<std::string> shown = urls;
+  shown.push_back("b\xa1");
+  EXPECT_EQ(dir.read("recorded"), listing(shown));
+}
+
 // Tab never offers a stored URL that would show changed: the one that
 // shows as it is is the only match, and completes.
 TEST(VisibleFormTest, TabOffersNoUrlThatWouldShowChanged) {

@@ -17,7 +17,7 @@ namespace webpages {
 
 #if WEBPAGES_HAVE_READLINE
 struct Terminal::Editing {
-  std::unique_ptr<LineEditor> editor;
+  std::unique_ptr<LineEditor> editor;  // null in a charset with shift states
   std::optional<Pager> pager;
 };
 
@@ -28,6 +28,12 @@ bool capableTerminal() {
   const char* const term = std::getenv("TERM");
   return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
 }
+
+// Whether the locale's charset is a multibyte one with shift states, as
+// TCVN5712-1 is (EUC-JP and GB18030 are not): readline, drawing a prompt
+// in it, loops for ever in mbrtowc(), so that lines are read in line mode
+// there.
+bool statefulMultibyte() { return MB_CUR_MAX > 1 && std::mblen(nullptr, 0) != 0; }
 
 }  // namespace
 #else
@@ -117,12 +123,16 @@ Terminal::Terminal([[maybe_unused]] const CommandLine& command_line,
       blocking_terminal_ ? blocking_terminal_.get() : STDOUT_FILENO;
 #if WEBPAGES_HAVE_READLINE
   if (command_line.line_editing && capableTerminal()) {
-    if (auto editor = LineEditor::open(list, terminal, charset, signals)) {
+    const bool stateful = statefulMultibyte();
+    auto editor = stateful ? nullptr : LineEditor::open(list, terminal, charset, signals);
+    if (editor || stateful) {
       editing_ = std::make_unique<Editing>();
       Editing& editing = *editing_;
       editing.editor = std::move(editor);
-      input_ = editing.editor.get();
-      output_ = &editing.editor->output();
+      if (editing.editor) {
+        input_ = editing.editor.get();
+        output_ = &editing.editor->output();
+      }
       const char* const path = std::getenv("PATH");
       const bool have_less = onPath("less", path != nullptr ? path : "/usr/bin:/bin");
       std::optional<std::string> command = pagerCommand(&std::getenv, have_less);

@@ -21,7 +21,9 @@ namespace webpages {
 // Where both are a terminal that can do more than print (TERM is set, not
 // "dumb", and known to the terminal database), a build with line editing
 // edits lines unless the command line says --no-line-editing, and then
-// long listings go through the user's pager unless it says --no-pager.
+// long listings go through the user's pager unless it says --no-pager. In
+// a multibyte charset with shift states, which readline cannot draw, lines
+// are read in line mode, and long listings still go through the pager.
 // Where standard output is a terminal, URLs are shown in their visible
 // form, in every build. Where both are a terminal, Ctrl-C follows the rule
 // of interruptEndsProgram(), with line editing or without (a build without
