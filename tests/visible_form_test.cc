@@ -86,6 +86,59 @@ const std::string ARROW_UP = "\x1b[A";
 const std::string CTRL_R = "\x12";
 const std::string CTRL_G = "\x07";
 const std::string CTRL_U = "\x15";
+// What every input error begins with.
+const std::string INPUT_ERROR = UNKNOWN_COMMAND.substr(2, UNKNOWN_COMMAND.find(':') - 2);
+
+// In every multibyte locale every byte typed reaches the program as it
+// was typed, an incomplete or invalid sequence included, and the keys after
+// it are read as typed: the listing shows what was stored, in the locale's
+// visible form.
+TEST(VisibleFormTest, EveryByteTypedIsKeptInMultibyteLocales) {
+  const MadeLocales locales({{"ja_JP", "EUC-JP"}, {"zh_CN", "GB18030"}});
+  const struct {
+    const char* lang;
+    std::string typed;  // after "i a"
+    std::string shown;  // "a" and it in the listing
+  } cases[] = {
+      {"ja_JP.EUC-JP",
+       "\x8e"
+       "b",
+       R"(a\216b)"},  // SS2, then no second byte
+      {"ja_JP.EUC-JP",
+       "\x8f\xa1"
+       "b",
+       R"(a\217\241b)"},                          // SS3, cut short
+      {"ja_JP.EUC-JP", "\xa4\xa2", "a\xa4\xa2"},  // a whole character
+      {"zh_CN.GB18030",
+       "\x81"
+       "0c",
+       R"(a\2010c)"},                                              // four bytes begun, two given
+      {"zh_CN.GB18030", "\x81\x30\x84\x36", "a\x81\x30\x84\x36"},  // U+00A5, whole
+  };
+  std::string skipped;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lang + (" " + c.shown));
+    if (!locales.made(c.lang)) {
+      skipped = std::string("the locale ") + c.lang + " could not be made here";
+      continue;
+    }
+    const LocalePath locale_path(locales.path());
+    TempDir dir;
+    TerminalOptions options;
+    options.lang = c.lang;
+    PtySession terminal(dir.path(), {}, options);
+    ASSERT_TRUE(terminal.opensMenuWith("1"));
+    ASSERT_TRUE(terminal.plays({
+        {"i a" + c.typed + "\n", {MENU}},
+        {"i xyz\n", {MENU}},
+        {"p\n", {onScreen(listing({c.shown, "xyz"})), MENU}},
+        {"q\n", {}},
+    }));
+    EXPECT_EQ(terminal.exitStatus(), 0);
+    EXPECT_EQ(terminal.screen().find(INPUT_ERROR), std::string::npos) << terminal.screen();
+  }
+  if (!skipped.empty()) GTEST_SKIP() << "the other cases passed, but " << skipped;
+}
 
 // In a multibyte charset with shift states (TCVN5712-1), which readline
 // cannot draw, lines are read in line mode, and a long listing still goes

@@ -209,6 +209,35 @@ bool utf8Continues(int lead, int index, int byte) {
   return byte >= low && byte <= high;
 }
 
+Sequence sequenceOf(std::string_view bytes, Charset charset) {
+  assert(!bytes.empty());
+  if (charset == Charset::UTF8) {
+    const int lead = static_cast<unsigned char>(bytes[0]);
+    const auto length = static_cast<std::size_t>(utf8SequenceLength(lead));
+    if (length == 0 || bytes.size() > length) return Sequence::NONE;
+    for (std::size_t i = 1; i < bytes.size(); ++i) {
+      if (!utf8Continues(lead, static_cast<int>(i), static_cast<unsigned char>(bytes[i]))) {
+        return Sequence::NONE;
+      }
+    }
+    return bytes.size() == length ? Sequence::WHOLE : Sequence::BEGUN;
+  }
+  if (bytes.size() > LONGEST_CHARACTER) return Sequence::NONE;
+  std::mbstate_t state{};
+  wchar_t code = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const std::size_t got = std::mbrtowc(&code, bytes.data() + i, 1, &state);
+    if (got == static_cast<std::size_t>(-2)) {
+      if (i + 1 == bytes.size()) return Sequence::BEGUN;
+      continue;
+    }
+    // A character given, or held back, before the last byte: the bytes
+    // form more than one.
+    if (got == static_cast<std::size_t>(-1) || i + 1 < bytes.size()) return Sequence::NONE;
+  }
+  return Sequence::WHOLE;
+}
+
 std::size_t columnsOf(std::string_view text, Charset charset) {
   std::size_t columns = 0;
   for (std::size_t at = 0; at < text.size();) {

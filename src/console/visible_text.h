@@ -39,6 +39,17 @@ int utf8SequenceLength(int lead);
 // surrogates, nothing above U+10FFFF.
 bool utf8Continues(int lead, int index, int byte);
 
+// How bytes, the start of a text, stand in a charset.
+enum class Sequence {
+  WHOLE,  // they form one character, whole
+  BEGUN,  // they begin one, which needs more bytes
+  NONE,   // no character begins so
+};
+
+// How `bytes` stand in `charset`, decoded as appendVisible() decodes them.
+// REQUIRES: !bytes.empty()
+Sequence sequenceOf(std::string_view bytes, Charset charset);
+
 // The columns that `text`, holding no line end, takes on a terminal as it
 // is: wcwidth() of each character (one when the locale does not know it,
 // and one for a control character), one for each byte that forms none.

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -147,9 +148,10 @@ LineEditor::LineEditor(OpenKey /*key*/, const WebPageList& list, int terminal, C
   // Not before: readline reads no terminal capabilities while a drawing of
   // another's is in place.
   display_.emplace(charset_);
-  // In a UTF-8 locale readline drops bytes that do not form a character;
-  // every byte typed must reach the program as it was typed.
-  if (charset_ == Charset::UTF8) {
+  // In a multibyte locale readline drops bytes that do not form a
+  // character, and takes the key after them into it; every byte typed must
+  // reach the program as it was typed.
+  if (charset_ == Charset::UTF8 || MB_CUR_MAX > 1) {
     for (int byte = 0x80; byte <= 0xFF; ++byte) {
       rl_bind_key_in_map(byte, &LineEditor::insertBytes, emacs_standard_keymap);
       rl_bind_key_in_map(byte, &LineEditor::insertBytes, vi_insertion_keymap);
@@ -380,20 +382,33 @@ int LineEditor::cancelLine(int /*count*/, int /*key*/) {
 
 int LineEditor::insertBytes(int /*count*/, int key) {
   // A whole character goes in as one, so that it edits as one; bytes that
-  // form none go in one by one, as they came.
-  char bytes[5] = {static_cast<char>(key)};
-  const int length = utf8SequenceLength(key);
-  int taken = 1;
-  while (taken < length) {
+  // form none go in one by one, as they came, and the key that showed
+  // that they form none is read again as a key of its own.
+  const Charset charset = active_editor->charset_;
+  char bytes[MB_LEN_MAX + 1] = {static_cast<char>(key)};
+  std::size_t taken = 1;
+  Sequence sequence = sequenceOf(std::string_view(bytes, taken), charset);
+  while (sequence == Sequence::BEGUN && taken < MB_LEN_MAX) {
     const int next = rl_read_key();
-    if (next < 0 || !utf8Continues(key, taken, next)) {
-      if (next >= 0) rl_execute_next(next);
+    if (next < 0) break;
+    bytes[taken] = static_cast<char>(next);
+    const Sequence longer = sequenceOf(std::string_view(bytes, taken + 1), charset);
+    if (longer == Sequence::NONE) {
+      rl_execute_next(next);
       break;
     }
-    bytes[taken++] = static_cast<char>(next);
+    ++taken;
+    sequence = longer;
   }
-  bytes[taken] = '\0';
-  return rl_insert_text(bytes) == taken ? 0 : 1;
+  if (sequence == Sequence::WHOLE) {
+    bytes[taken] = '\0';
+    return rl_insert_text(bytes) == static_cast<int>(taken) ? 0 : 1;
+  }
+  for (std::size_t i = 0; i < taken; ++i) {
+    const char one[] = {bytes[i], '\0'};
+    if (rl_insert_text(one) != 1) return 1;
+  }
+  return 0;
 }
 
 int LineEditor::afterSignal() {
