@@ -249,6 +249,64 @@ TEST(VisibleFormTest, TypedTextIsDrawnVisibly) {
   }
 }
 
+// A character drawn in the visible form is one character to the keys:
+// Backspace, Delete, Left and Right (and vi's x, X, h and l) take it alone,
+// and never a letter with it. The line is typed after "i ", on the row of
+// the menu prompt's last words, and stored as the keys left it.
+TEST(VisibleFormTest, ACharacterDrawnVisiblyEditsAsOne) {
+  if (!localeExists("C.UTF-8")) GTEST_SKIP() << "the locale C.UTF-8 is missing here";
+  const std::string BACKSPACE = "\x7f";
+  const std::string DELETE = "\x1b[3~";
+  const std::string LEFT = "\x1b[D";
+  const std::string RIGHT = "\x1b[C";
+  const std::string ESCAPE = "\x1b";
+  const std::string ZWSP = "\u200b";
+  const std::string RLO = "\u202e";  // NOLINT(misc-misleading-bidirectional): a case
+  const std::string CSI = "\u009b";
+  const struct {
+    const char* name;
+    bool vi;
+    std::string keys;    // typed after "i "
+    std::string shown;   // the line drawn after them
+    std::size_t cursor;  // the columns of it before the cursor
+    std::string listed;  // the URL stored, as the listing shows it
+  } cases[] = {
+      {"Backspace after ZWSP", false, "ab" + ZWSP + BACKSPACE, "ab", 2, "ab"},
+      {"Left from the end", false, "ab" + ZWSP + LEFT, R"(ab\342\200\213)", 2, R"(ab\342\200\213)"},
+      {"Left, Right", false, "ab" + ZWSP + LEFT + LEFT + RIGHT, R"(ab\342\200\213)", 2,
+       R"(ab\342\200\213)"},
+      {"Delete on U+202E", false, "ab" + RLO + "c" + LEFT + LEFT + DELETE, "abc", 2, "abc"},
+      {"Backspace after U+009B", false, "ab" + CSI + BACKSPACE, "ab", 2, "ab"},
+      {"M-2 Backspace", false, "abc" + ZWSP + ESCAPE + "2" + BACKSPACE, "ab", 2, "ab"},
+      {"M-2 Left, Delete", false, "ab" + ZWSP + "c" + ESCAPE + "2" + LEFT + DELETE, "abc", 2,
+       "abc"},
+      {"vi: l, x", true, "ab" + ZWSP + ESCAPE + "0llllx", "ab", 1, "ab"},
+      {"vi: X", true, "ab" + ZWSP + "c" + ESCAPE + "X", "abc", 2, "abc"},
+  };
+  // The row where the line is drawn, after the prompt's last words.
+  const std::vector<std::string> prompt_rows = rowsOf(MENU_PROMPT.substr(1) + "i _", 80);
+  const std::string lead = prompt_rows.back().substr(0, prompt_rows.back().size() - 1);
+  const int row = 2 + static_cast<int>(prompt_rows.size());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.write("inputrc", c.vi ? "set editing-mode vi\n" : "");
+    TerminalOptions options;
+    options.lang = "C.UTF-8";
+    options.inputrc = dir.path() + "/inputrc";
+    PtySession terminal(dir.path(), {}, options);
+    ASSERT_TRUE(terminal.opensMenuWith("1"));
+    ASSERT_TRUE(terminal.plays({
+        {"i " + c.keys,
+         {},
+         Sight().row(row, lead + c.shown).cursorAt(row, static_cast<int>(lead.size() + c.cursor))},
+        {"\np\n", {onScreen(listing({c.listed})), MENU}},
+        {"q\n", {}},
+    }));
+    EXPECT_EQ(terminal.exitStatus(), 0);
+  }
+}
+
 // The rows of a listing are those the terminal wraps it into: a wide
 // character that does not fit in the last column starts the next row.
 TEST(VisibleFormTest, RowsAsTheTerminalWrapsWideCharacters) {

@@ -330,6 +330,60 @@ std::size_t visibleOffset(std::string_view text, std::size_t offset, Charset cha
   return shown;
 }
 
+namespace {
+
+// Calls `visit` with the offset of each character of `text` as
+// characterStartBefore() reads them, first to last, until it returns
+// false.
+template <typename Visit>
+void forEachCharacterStart(std::string_view text, Charset charset, Visit visit) {
+  bool joinable = false;  // the piece before takes a mark that follows it
+  for (std::size_t at = 0; at < text.size();) {
+    const Piece piece = pieceAt(text, at, charset, Span::PART);
+    const bool joins = joinable && !piece.escaped && piece.raw_columns == 0;
+    if (!joins && !visit(at)) return;
+    joinable = !piece.escaped;
+    at += piece.length;
+  }
+}
+
+}  // namespace
+
+std::size_t characterStartBefore(std::string_view text, std::size_t offset, Charset charset,
+                                 std::size_t count) {
+  assert(offset <= text.size());
+  // Two passes, so that a long count over a long line costs no more than
+  // reading it twice: the characters before `offset`, then the start of
+  // the one `count` before it.
+  std::size_t before = 0;
+  forEachCharacterStart(text, charset, [&](std::size_t at) {
+    if (at >= offset) return false;
+    ++before;
+    return true;
+  });
+  if (count >= before) return 0;
+  std::size_t start = 0;
+  std::size_t seen = 0;
+  forEachCharacterStart(text, charset, [&](std::size_t at) {
+    start = at;
+    return ++seen <= before - count;
+  });
+  return start;
+}
+
+std::size_t characterEndAfter(std::string_view text, std::size_t offset, Charset charset,
+                              std::size_t count) {
+  assert(offset <= text.size());
+  std::size_t end = text.size();
+  std::size_t passed = 0;
+  forEachCharacterStart(text, charset, [&](std::size_t at) {
+    if (at <= offset || ++passed < count) return true;
+    end = at;
+    return false;
+  });
+  return end;
+}
+
 std::string quoted(std::string_view name, Charset charset) {
   std::string shown = "'";
   for (std::size_t start = 0;;) {

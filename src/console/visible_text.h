@@ -95,6 +95,22 @@ std::size_t visibleRows(std::string_view text, Charset charset, Span span, std::
 // REQUIRES: offset <= text.size()
 std::size_t visibleOffset(std::string_view text, std::size_t offset, Charset charset);
 
+// What the keys of a line being typed (Span::PART) move over and delete as
+// one character: a character or byte that appendVisible() shows as \ooo
+// stands alone, and one of no columns shown as it is, such as a combining
+// mark, joins the one before it when that one is shown as it is too.
+//
+// The start of the `count`th character before byte `offset` of `text`
+// (the one just before it for 1), or 0 when there are fewer.
+// REQUIRES: offset <= text.size()
+std::size_t characterStartBefore(std::string_view text, std::size_t offset, Charset charset,
+                                 std::size_t count = 1);
+// The end of the `count`th character from the one that holds byte `offset`
+// of `text` (that one's end for 1), or text.size() when there are fewer.
+// REQUIRES: offset <= text.size()
+std::size_t characterEndAfter(std::string_view text, std::size_t offset, Charset charset,
+                              std::size_t count = 1);
+
 // `name` between single quotes, visible as appendVisible() shows it, with
 // each single quote in it written as \': 'URLs', 'it\'s', 'a\012b'.
 std::string quoted(std::string_view name, Charset charset);

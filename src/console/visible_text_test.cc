@@ -259,6 +259,57 @@ TEST(VisibleTextTest, CountsRowsAsATerminalWraps) {
   EXPECT_EQ(visibleRows(" abcdefgh ", Charset::UTF8, Span::PART, 10), 1u);
 }
 
+// A character shown as \ooo is one character to the keys, and never takes
+// a letter with it; a mark shown as it is goes with the letter before it.
+TEST(VisibleTextTest, CharactersAsTheKeysEditThem) {
+  const CtypeLocale locale(UTF8_LOCALE);
+  if (!locale.loaded()) GTEST_SKIP() << "the locale " << UTF8_LOCALE << " is missing here";
+  const struct {
+    std::string text;
+    std::size_t offset;
+    std::size_t start_before;
+    std::size_t end_after;
+  } cases[] = {
+      // NOLINTBEGIN(misc-misleading-bidirectional): what is tested
+      {"ab\u200b", 5, 2, 5},   // U+200B, of no columns: alone
+      {"ab\u200b", 2, 1, 5},   // ... and the b alone
+      {"ab\u202ec", 2, 1, 5},  // U+202E
+      {"ab\u202ec", 5, 2, 6},
+      {"ab\u009bc", 4, 2, 5},  // U+009B
+      {"ab\x9b"
+       "c",
+       3, 2, 4},                 // a lone byte
+      {"a\x1b\u0301", 4, 2, 4},  // a mark after an escaped ESC: alone
+      {"ae\u0301x", 4, 1, 5},    // a mark shown as it is joins its letter
+      {"ae\u0301x", 1, 0, 4},
+      {"caf\xc3\xa9", 5, 3, 5},    // a character of two bytes
+      {"\xe4\xb8\xadz", 0, 0, 3},  // a wide one
+      {"", 0, 0, 0},
+      // NOLINTEND(misc-misleading-bidirectional)
+  };
+  for (const auto& c : cases) {
+    const std::string name = ::testing::PrintToString(c.text) + " at " + std::to_string(c.offset);
+    EXPECT_EQ(characterStartBefore(c.text, c.offset, Charset::UTF8), c.start_before) << name;
+    EXPECT_EQ(characterEndAfter(c.text, c.offset, Charset::UTF8), c.end_after) << name;
+  }
+  // Several at once, as a numeric argument asks, up to either end.
+  const std::string text = "ab\u200bcd";  // characters at 0, 1, 2 (of 3 bytes), 5 and 6
+  const struct {
+    std::size_t offset;
+    std::size_t count;
+    std::size_t start_before;
+    std::size_t end_after;
+  } counted[] = {
+      {7, 2, 5, 7}, {7, 3, 2, 7}, {7, 4, 1, 7}, {7, 5, 0, 7}, {7, 9, 0, 7},
+      {0, 2, 0, 2}, {0, 3, 0, 5}, {0, 5, 0, 7}, {0, 9, 0, 7}, {5, 2, 1, 7},
+  };
+  for (const auto& c : counted) {
+    const std::string name = std::to_string(c.count) + " from " + std::to_string(c.offset);
+    EXPECT_EQ(characterStartBefore(text, c.offset, Charset::UTF8, c.count), c.start_before) << name;
+    EXPECT_EQ(characterEndAfter(text, c.offset, Charset::UTF8, c.count), c.end_after) << name;
+  }
+}
+
 // Whether the C library decodes the byte 0xE9 as U+00E9, a printable
 // character, in the current locale.
 bool decodesAsLatin1() {

@@ -148,6 +148,8 @@ LineEditor::LineEditor(OpenKey /*key*/, const WebPageList& list, int terminal, C
   // Not before: readline reads no terminal capabilities while a drawing of
   // another's is in place.
   display_.emplace(charset_);
+  // After the inputrc, whose bindings of the keys they take over.
+  keys_.emplace(charset_);
   // In a multibyte locale readline drops bytes that do not form a
   // character, and takes the key after them into it; every byte typed must
   // reach the program as it was typed.

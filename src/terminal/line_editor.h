@@ -15,6 +15,7 @@
 #include "console/input_source.h"
 #include "console/visible_text.h"
 #include "store/web_page_list.h"
+#include "terminal/character_keys.h"
 #include "terminal/fd_streams.h"
 #include "terminal/line_display.h"
 #include "terminal/line_mode_input.h"
@@ -131,6 +132,7 @@ class LineEditor : public InputSource {
   int terminal_;
   Charset charset_;                     // the locale's, for the columns text takes
   std::optional<LineDisplay> display_;  // draws the line in the visible form
+  std::optional<CharacterKeys> keys_;   // move and delete a character as it is drawn
   PromptHoldingOutput output_;
   LineModeInput line_mode_input_;          // standard input, for lines read in line mode
   std::string prompt_;                     // the prompt of the last line read
