@@ -12,6 +12,7 @@
 #include "program_runner.h"
 #include "string_console.h"
 #include "terminal_harness.h"
+#include "tmux_session.h"
 
 namespace webpages::testing {
 namespace {
@@ -304,6 +305,54 @@ TEST(VisibleFormTest, ACharacterDrawnVisiblyEditsAsOne) {
         {"q\n", {}},
     }));
     EXPECT_EQ(terminal.exitStatus(), 0);
+  }
+}
+
+// A resize redraws the prompt once and the line after it, with no stale
+// rows, whatever the line holds: the rows the line takes are those of its
+// visible form, which tmux rewraps to the new width. The same length of
+// ASCII is the case that always worked.
+TEST(VisibleFormTest, AResizeRedrawsALineDrawnVisibly) {
+  if (!localeExists("C.UTF-8")) GTEST_SKIP() << "the locale C.UTF-8 is missing here";
+  if (!tmuxIsInstalled()) GTEST_SKIP() << "tmux is not installed here";
+  const auto times = [](const std::string& text, int count) {
+    std::string all;
+    for (int i = 0; i < count; ++i) all += text;
+    return all;
+  };
+  const struct {
+    const char* name;
+    std::string typed;
+    std::string shown;
+  } cases[] = {
+      // NOLINTBEGIN(misc-misleading-bidirectional): U+202E is one of the cases
+      {"U+202E", times("\u202e", 30), times(R"(\342\200\256)", 30)},
+      // NOLINTEND(misc-misleading-bidirectional)
+      {"ZWSP", times("\u200b", 30), times(R"(\342\200\213)", 30)},
+      {"a C0 byte", times("\x16\x01", 30), times(R"(\001)", 30)},  // each after Ctrl-V
+      {"a lone 0x9B", times("\x9b", 30), times(R"(\233)", 30)},
+      {"soft hyphens", times("\u00ad", 30), times(R"(\302\255)", 30)},
+      {"ASCII", times("abcdefghijkl", 30), times("abcdefghijkl", 30)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::vector<std::string> command = {"env",      "-u",           "LC_ALL",           "-u",
+                                        "LC_CTYPE", "LANG=C.UTF-8", "INPUTRC=/dev/null"};
+    const std::vector<std::string> program = programCommand(WEBPAGES_BINARY);
+    command.insert(command.end(), program.begin(), program.end());
+    TmuxSession tmux(dir.path(), command, 80, 24);
+    ASSERT_TRUE(tmux.started());
+    ASSERT_TRUE(tmux.waitFor(COUNT.substr(0, COUNT.find_last_not_of(' ') + 1)));
+    tmux.type("1\n");
+    ASSERT_TRUE(tmux.waitFor("(q)uit:"));
+    tmux.type("i " + c.typed);
+    const std::string before = COUNT_PROMPT + "1\n" + MENU_PROMPT + "i " + c.shown;
+    const std::vector<std::string> at_80 = rowsOf(before, 80);
+    ASSERT_EQ(tmux.waitForRows(at_80), at_80);
+    tmux.resize(60, 24);
+    const std::vector<std::string> at_60 = rowsOf(before, 60);
+    EXPECT_EQ(tmux.waitForRows(at_60), at_60);
   }
 }
 

@@ -89,6 +89,21 @@ void LineDisplay::redisplay() {
   }
 }
 
+std::size_t LineDisplay::columnsBefore(std::string_view line, std::size_t point) const {
+  assert(point <= line.size());
+  if (showsAsIs(line, charset_, Span::PART)) return columnsOf(line.substr(0, point), charset_);
+  try {
+    std::string shown;
+    appendVisible(shown, line, charset_, Span::PART);
+    return columnsOf(std::string_view(shown).substr(0, visibleOffset(line, point, charset_)),
+                     charset_);
+  } catch (const std::bad_alloc&) {
+    // Without memory for the visible form it is not drawn either (see
+    // redisplay()): the line stays as it was on screen.
+    return columnsOf(line.substr(0, point), charset_);
+  }
+}
+
 void LineDisplay::prepareMatches(std::string_view lead) const {
   rl_completion_display_matches_hook =
       showsAsIs(lead, charset_, Span::PART) ? nullptr : &LineDisplay::listMatches;

@@ -6,6 +6,7 @@
 #ifndef WEBPAGES_TERMINAL_LINE_DISPLAY_H_
 #define WEBPAGES_TERMINAL_LINE_DISPLAY_H_
 
+#include <cstddef>
 #include <string_view>
 
 #include "console/visible_text.h"
@@ -26,6 +27,12 @@ class LineDisplay {
   // Draws the prompt and the line now, as readline's own rl_redisplay()
   // would, in the visible form.
   static void redisplay();
+
+  // The columns that `line`, as typed, takes on the terminal up to byte
+  // `point` as this display draws it: in the visible form when anything
+  // in it is shown changed, else as it is.
+  // REQUIRES: point <= line.size()
+  std::size_t columnsBefore(std::string_view line, std::size_t point) const;
 
   // Tab's matches about to be listed all begin with `lead`, typed, and
   // then show as they are: readline lists them as they are, unless `lead`

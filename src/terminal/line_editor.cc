@@ -432,9 +432,11 @@ void LineEditor::redrawResized() {
   // of the prompt to where the prompt and the line up to the cursor,
   // wrapped at the new width, put it; readline would draw from where it
   // was before, leaving a copy of the prompt's first rows above.
+  // The line is counted as drawn, in the visible form when it shows so.
   const std::size_t columns =
       columnsOf(prompt_, charset_) +
-      columnsOf(std::string_view(rl_line_buffer, static_cast<std::size_t>(rl_point)), charset_);
+      display_->columnsBefore(std::string_view(rl_line_buffer, static_cast<std::size_t>(rl_end)),
+                              static_cast<std::size_t>(std::clamp(rl_point, 0, rl_end)));
   const char* const up = rl_get_termcap("up");
   std::string moves = "\r";
   for (std::size_t row = columns / window->ws_col; row > 0 && up != nullptr; --row) moves += up;
