@@ -356,6 +356,44 @@ TEST(VisibleFormTest, AResizeRedrawsALineDrawnVisibly) {
   }
 }
 
+// Before a long list of matches the question readline asks comes whether
+// the text before them shows as it is or in the visible form; n leaves the
+// line as it was, and y lists the matches, in the visible form.
+TEST(VisibleFormTest, ALongListOfMatchesIsAskedAbout) {
+  if (!localeExists("C.UTF-8")) GTEST_SKIP() << "the locale C.UTF-8 is missing here";
+  const struct {
+    const char* name;
+    std::string lead;    // typed before the URL word
+    std::string shown;   // as the screen shows it
+    std::string listed;  // before each match listed: the part of readline's word
+  } cases[] = {
+      {"shown as it is", "i ", "i ", ""},
+      {"shown in the visible form", "x\u009bi", R"(x\302\233i)", R"(x\302\233i)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "https://z/" + std::to_string(i) + "\n";
+    dir.write("URLs", text);
+    TerminalOptions options;
+    options.lang = "C.UTF-8";
+    PtySession terminal(dir.path(), {}, options);
+    ASSERT_TRUE(terminal.opensMenuWith("200"));
+    ASSERT_TRUE(terminal.plays({
+        {c.lead + "https://z/\t\t", {"Display all 200 possibilities? (y or n)"}},
+        // n: the prompt and the line again, nothing listed.
+        {"n", {MENU + c.shown + "https://z/"}},
+        {"\t\t", {"Display all 200 possibilities? (y or n)"}},
+        {"y", {c.listed + "https://z/0", c.listed + "https://z/1", "--More--"}},
+        {"q", {MENU + c.shown + "https://z/"}},
+        {CTRL_U + "q\n", {}},
+    }));
+    EXPECT_EQ(terminal.exitStatus(), 0);
+    EXPECT_EQ(terminal.screen().find("https://z/199"), std::string::npos) << "listed after n";
+  }
+}
+
 // The rows of a listing are those the terminal wraps it into: a wide
 // character that does not fit in the last column starts the next row.
 TEST(VisibleFormTest, RowsAsTheTerminalWrapsWideCharacters) {

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "posix/discard.h"
+
 namespace webpages {
 
 namespace {
@@ -23,6 +25,11 @@ namespace {
 LineDisplay* active_display = nullptr;
 
 std::size_t sizeOf(int count) { return static_cast<std::size_t>(std::max(count, 0)); }
+
+// The keys that answer no to readline's question before a long list, with
+// n: Backspace (DEL) and Ctrl-G.
+constexpr int RUBOUT_KEY = 0x7F;
+constexpr int ABORT_KEY = 0x07;
 
 }  // namespace
 
@@ -109,8 +116,31 @@ void LineDisplay::prepareMatches(std::string_view lead) const {
       showsAsIs(lead, charset_, Span::PART) ? nullptr : &LineDisplay::listMatches;
 }
 
+bool LineDisplay::listWanted(int count) {
+  if (rl_completion_query_items <= 0 || count < rl_completion_query_items) return true;
+  // readline's own question and answers, for a list it would ask about.
+  rl_crlf();
+  discard(std::fprintf(rl_outstream, "Display all %d possibilities? (y or n)", count));
+  discard(std::fflush(rl_outstream));
+  for (;;) {
+    RL_SETSTATE(RL_STATE_MOREINPUT);
+    const int key = rl_read_key();
+    RL_UNSETSTATE(RL_STATE_MOREINPUT);
+    if (key == 'y' || key == 'Y' || key == ' ') return true;
+    // readline aborts the completion on Ctrl-G or the end of input; here
+    // they say no, which leaves the line as it was too.
+    if (key == 'n' || key == 'N' || key == RUBOUT_KEY || key == ABORT_KEY || key < 0) return false;
+    rl_ding();
+  }
+}
+
 void LineDisplay::listMatches(char** matches, int count, int /*longest*/) {
   const Charset charset = active_display->charset_;
+  if (!listWanted(count)) {
+    rl_crlf();
+    rl_forced_update_display();
+    return;
+  }
   try {
     // matches[0] is the text they share; the matches follow it.
     std::vector<std::string> shown(sizeOf(count) + 1);

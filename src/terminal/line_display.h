@@ -37,10 +37,14 @@ class LineDisplay {
   // Tab's matches about to be listed all begin with `lead`, typed, and
   // then show as they are: readline lists them as they are, unless `lead`
   // would not show so, and then this display lists them in the visible
-  // form.
+  // form, after the question that readline asks before a long list.
   void prepareMatches(std::string_view lead) const;
 
  private:
+  // Asks, as readline does before a list it has no hook for, whether the
+  // `count` matches are to be listed, when they are as many as the user's
+  // completion-query-items or more. Returns whether they are.
+  static bool listWanted(int count);
   static void listMatches(char** matches, int count, int longest);
 
   Charset charset_;
