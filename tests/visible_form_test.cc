@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <clocale>
 #include <cstdlib>
+#include <cwchar>
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -166,8 +169,62 @@ TEST(VisibleFormTest, ACharsetWithShiftStatesIsReadInLineMode) {
   }));
   EXPECT_EQ(terminal.exitStatus(), 0);
   std::vector<std::string> shown = urls;
-  shown.push_back("b\xa1");
+  shown.emplace_back("b\xa1");
   EXPECT_EQ(dir.read("recorded"), listing(shown));
+}
+
+// Whether the C library prints `code` in the locale `name` and gives it a
+// width: a terminal that asks it shows what it prints.
+bool localePrints(const char* name, wchar_t code) {
+  const locale_t locale = newlocale(LC_CTYPE_MASK, name, nullptr);
+  if (locale == nullptr) return false;
+  const bool prints = iswprint_l(static_cast<wint_t>(code), locale) != 0;
+  const locale_t old = uselocale(locale);
+  const bool has_width = wcwidth(code) >= 0;
+  uselocale(old);
+  freelocale(locale);
+  return prints && has_width;
+}
+
+// A character that the table counts as assigned but the locale does not
+// print (glibc 2.36 knows none of Unicode 15's) never reaches the terminal
+// raw: the listing, the line typed and Tab's list show its bytes as \ooo.
+TEST(VisibleFormTest, WhatTheLocaleCannotPrintIsEscaped) {
+  if (!localeExists("C.UTF-8")) GTEST_SKIP() << "the locale C.UTF-8 is missing here";
+  const struct {
+    wchar_t code;
+    std::string bytes;
+    std::string shown;
+  } cases[] = {
+      {0x1F6DC, "\U0001F6DC", R"(\360\237\233\234)"},  // WIRELESS, of Unicode 15
+      {0x31350, "\U00031350", R"(\360\261\215\220)"},  // a CJK ideograph of Unicode 15
+  };
+  std::string skipped;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    if (localePrints("C.UTF-8", c.code)) {
+      skipped = "the C library here prints " + c.shown;
+      continue;
+    }
+    TempDir dir;
+    dir.write("URLs", "a" + c.bytes + "b\nhttps://t/1\nhttps://t/2\n");
+    TerminalOptions options;
+    options.lang = "C.UTF-8";
+    PtySession terminal(dir.path(), {}, options);
+    ASSERT_TRUE(terminal.opensMenuWith("3"));
+    ASSERT_TRUE(terminal.plays({
+        {"p\n",
+         {"\n" + onScreen(listing({"a" + c.shown + "b", "https://t/1", "https://t/2"})), MENU}},
+        {"m a" + c.bytes + "b", {"m a" + c.shown + "b"}},
+        {"\n", {"Yes, it has been seen.", MENU}},
+        {"x" + c.bytes + "ihttps://t/\t\t",
+         {"x" + c.shown + "ihttps://t/1", "x" + c.shown + "ihttps://t/2"}},
+        {CTRL_U + "q\n", {}},
+    }));
+    EXPECT_EQ(terminal.exitStatus(), 0);
+    EXPECT_EQ(terminal.screen().find(c.bytes), std::string::npos) << terminal.screen();
+  }
+  if (!skipped.empty()) GTEST_SKIP() << "the other cases passed, but " << skipped;
 }
 
 // Tab never offers a stored URL that would show changed: the one that
