@@ -825,6 +825,51 @@ TEST(TerminalTest, PagedByTheRowsItTakes) {
   }
 }
 
+// At every width the rows counted are those the terminal takes, the
+// total's and the cursor's after the prompt included: a listing that just
+// fits is written, its first line on the top row and the cursor on the
+// last, and one a row taller goes through the pager.
+TEST(TerminalTest, PagedByTheRowsAtEveryWidth) {
+  const std::vector<std::string> urls = {"u0", "u1", "u2", "u3", "u4",
+                                         "u5", "u6", "u7", "u8", "u9"};
+  // What the screen shows after p and Enter: the line end after the
+  // command, the listing and the next prompt, and the cursor after it.
+  const std::string after = "\n" + listing(urls) + MENU_PROMPT;
+  for (const int columns : {1, 2, 3, 4, 5, 24, 32, 48, 96}) {
+    std::vector<std::string> wanted = rowsOf(after + "_", columns);
+    const auto rows = static_cast<int>(wanted.size());
+    const int cursor_column = static_cast<int>(wanted.back().size()) - 1;
+    wanted.back().pop_back();
+    for (const bool fits : {true, false}) {
+      SCOPED_TRACE(std::to_string(columns) + " columns, " + (fits ? "fitting" : "a row short"));
+      TempDir dir;
+      writePages(dir, 10);
+      TerminalOptions options;
+      options.pager = recordingPager(dir, "cat");
+      PtySession terminal(dir.path(), {}, options);
+      ASSERT_TRUE(terminal.opensMenuWith("10"));
+      // The size of the window is read as p is carried out.
+      terminal.resize(static_cast<unsigned short>(fits ? rows : rows - 1),
+                      static_cast<unsigned short>(columns));
+      terminal.type("p\n");
+      if (fits && columns > 1) {
+        Sight sight = Sight().cursorAt(rows - 1, cursor_column);
+        for (int row = 0; row < rows; ++row) sight = sight.row(row, wanted[row]);
+        ASSERT_TRUE(terminal.sees(sight));
+      } else {
+        // A pager that records shows nothing, and readline draws a prompt
+        // in one column with each character twice: there only whether the
+        // pager ran is read, once readline reads the next line (and turns
+        // bracketed paste on, as by default).
+        ASSERT_TRUE(terminal.shows("\x1b[?2004h"));
+      }
+      terminal.type("q\n");
+      EXPECT_EQ(terminal.exitStatus(), 0);
+      EXPECT_EQ(dir.read("recorded"), fits ? "<missing>" : listing(urls));
+    }
+  }
+}
+
 // What a pager leaves of the terminal's modes is put back, and a pager
 // that cannot start for want of file descriptors leaves the listing
 // written directly.
