@@ -11,9 +11,11 @@ namespace webpages {
 
 namespace {
 
-// The bytes a mapping of `size` takes: whole large pages.
+// The bytes a mapping of `size` takes: whole small pages. Rounding up to
+// whole large pages would let the kernel back the rest of the last one
+// with memory that the array never uses.
 std::size_t mappedSize(std::size_t size) {
-  return (size + LARGE_PAGE_SIZE - 1) / LARGE_PAGE_SIZE * LARGE_PAGE_SIZE;
+  return (size + SMALL_PAGE_SIZE - 1) / SMALL_PAGE_SIZE * SMALL_PAGE_SIZE;
 }
 
 }  // namespace
@@ -34,9 +36,11 @@ char* allocateArray(std::size_t size) {
   };
   // Linux since 6.7 starts a mapping of whole large pages on a multiple of
   // their size by itself. Elsewhere, one large page more is mapped, so that
-  // such a multiple lies inside, and the ends around it go back at once.
+  // such a multiple lies inside, and the ends around it go back at once. An
+  // array smaller than a large page takes small pages wherever it starts.
+  const std::size_t whole = size / LARGE_PAGE_SIZE * LARGE_PAGE_SIZE;
   char* bytes = map(mapped);
-  if (lead(bytes) != 0) {
+  if (whole > 0 && lead(bytes) != 0) {
     discard(munmap(bytes, mapped));
     char* const area = map(mapped + LARGE_PAGE_SIZE);
     const std::size_t before = lead(area);
@@ -45,7 +49,9 @@ char* allocateArray(std::size_t size) {
     discard(munmap(bytes + mapped, LARGE_PAGE_SIZE - before));
   }
 #if defined(MADV_HUGEPAGE)
-  if (trickOn(Trick::LARGE_PAGES)) discard(madvise(bytes, mapped, MADV_HUGEPAGE));
+  // Only the large pages that the array covers whole: a large page's worth
+  // of small ones past its end would be taken as soon as one of them is.
+  if (whole > 0 && trickOn(Trick::LARGE_PAGES)) discard(madvise(bytes, whole, MADV_HUGEPAGE));
 #endif
   return bytes;
 }

@@ -18,15 +18,21 @@ namespace webpages {
 // pages are 4 KiB.
 constexpr std::size_t LARGE_PAGE_SIZE = std::size_t{2} << 20;
 
+// The size of the pages the kernel maps otherwise.
+constexpr std::size_t SMALL_PAGE_SIZE = std::size_t{4} << 10;
+
 // Arrays of this many bytes or more come straight from the kernel.
 constexpr std::size_t LARGE_ARRAY_SIZE = LARGE_PAGE_SIZE / 4;
 
 // Returns `size` bytes, aligned for any type. From LARGE_ARRAY_SIZE up they
 // are a mapping of their own: zero, each page mapped only when first
-// touched, starting at a multiple of LARGE_PAGE_SIZE and marked for large
-// pages. An array filled from its front then takes a page fault per 2 MiB
-// rather than one per 4 KiB, and one made ahead but never used costs no
-// memory. Smaller ones come from operator new, their bytes unspecified.
+// touched, and from LARGE_PAGE_SIZE up starting at a multiple of it, the
+// large pages that lie whole inside `size` marked for large pages. Such a part filled
+// from its front then takes a page fault per 2 MiB rather than one per
+// 4 KiB; the rest, and an array smaller than a large page, takes small
+// pages, so that no large page stands mostly empty. One made ahead but never
+// used costs no memory. Smaller ones come from operator new, their bytes
+// unspecified.
 // Throws std::bad_alloc.
 char* allocateArray(std::size_t size);
 
