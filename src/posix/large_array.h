@@ -10,6 +10,7 @@
 #include <memory>
 #include <new>
 #include <type_traits>
+#include <utility>
 
 namespace webpages {
 
@@ -36,8 +37,28 @@ constexpr std::size_t LARGE_ARRAY_SIZE = LARGE_PAGE_SIZE / 4;
 // Throws std::bad_alloc.
 char* allocateArray(std::size_t size);
 
+// Makes every byte of what allocateArray(size) or allocateArrays() returned
+// zero. A mapped array gives its pages back to the kernel, which maps zero
+// pages again only as they are next written.
+void zeroArray(char* bytes, std::size_t size) noexcept;
+
 // Frees what allocateArray(size) returned.
 void freeArray(char* bytes, std::size_t size) noexcept;
+
+// Returns room for two arrays of `first` and `second` bytes, each as
+// allocateArray() would return it and freed by freeArray() on its own, but
+// cut from one mapping whose whole large pages are marked for large pages:
+// two arrays made together that fill a large page between them share it,
+// where each alone would take small pages. Throws std::bad_alloc.
+// REQUIRES: first >= LARGE_ARRAY_SIZE, second >= LARGE_ARRAY_SIZE
+std::pair<char*, char*> allocateArrays(std::size_t first, std::size_t second);
+
+// Room made ahead for one array of `size` bytes, which the next
+// LargeArrayAllocator::allocate() of exactly that size takes over.
+struct ArrayRoom {
+  char* bytes = nullptr;  // from allocateArray(size) or allocateArrays(); nullptr once taken
+  std::size_t size = 0;
+};
 
 struct FreeLargeBytes {
   void operator()(char* bytes) const { freeArray(bytes, LARGE_PAGE_SIZE); }
@@ -54,30 +75,45 @@ using LargeBytes = std::unique_ptr<char[], FreeLargeBytes>;
 inline LargeBytes largePage() { return LargeBytes(allocateArray(LARGE_PAGE_SIZE)); }
 
 // A standard allocator over allocateArray(), for vectors that may grow
-// large.
+// large. One given an ArrayRoom takes the room made there when asked for
+// exactly its size; the room must outlive the allocator and its copies.
 template <typename T>
 class LargeArrayAllocator {
  public:
   using value_type = T;  // NOLINT(readability-identifier-naming): the standard's name
 
   LargeArrayAllocator() = default;
+  explicit LargeArrayAllocator(ArrayRoom* room) noexcept : room_(room) {}
   template <typename U>
-  explicit LargeArrayAllocator(const LargeArrayAllocator<U>& /*other*/) noexcept {}
+  explicit LargeArrayAllocator(const LargeArrayAllocator<U>& other) noexcept
+      : room_(other.room_) {}
 
   T* allocate(std::size_t count) {
     if (count > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
-    return reinterpret_cast<T*>(allocateArray(count * sizeof(T)));
+    const std::size_t bytes = count * sizeof(T);
+    if (room_ != nullptr && room_->bytes != nullptr && room_->size == bytes) {
+      char* const made = room_->bytes;
+      room_->bytes = nullptr;
+      return reinterpret_cast<T*>(made);
+    }
+    return reinterpret_cast<T*>(allocateArray(bytes));
   }
   void deallocate(T* elements, std::size_t count) noexcept {
     freeArray(reinterpret_cast<char*>(elements), count * sizeof(T));
   }
 
-  friend bool operator==(const LargeArrayAllocator& /*a*/, const LargeArrayAllocator& /*b*/) {
-    return true;
+  friend bool operator==(const LargeArrayAllocator& a, const LargeArrayAllocator& b) {
+    return a.room_ == b.room_;
   }
-  friend bool operator!=(const LargeArrayAllocator& /*a*/, const LargeArrayAllocator& /*b*/) {
-    return false;
+  friend bool operator!=(const LargeArrayAllocator& a, const LargeArrayAllocator& b) {
+    return !(a == b);
   }
+
+ private:
+  template <typename U>
+  friend class LargeArrayAllocator;
+
+  ArrayRoom* room_ = nullptr;
 };
 
 // A fixed number of elements whose bytes are all zero at first, in memory
@@ -88,6 +124,12 @@ class ZeroedArray {
 
  public:
   ZeroedArray() = default;
+  // Takes over `elements`, `size` of them, all zero bytes, from
+  // allocateArray(size * sizeof(T)) or allocateArrays().
+  ZeroedArray(T* elements, std::size_t size) : size_(size) {
+    elements_.reset(elements);
+    elements_.get_deleter().bytes = size * sizeof(T);
+  }
   // Throws std::bad_alloc.
   explicit ZeroedArray(std::size_t size) : size_(size) {
     if (size > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
@@ -105,6 +147,12 @@ class ZeroedArray {
     assert(i < size_);
     return elements_[i];
   }
+  // Makes every element zero bytes again; a large array takes no memory
+  // then until written (zeroArray()).
+  void zero() noexcept {
+    if (size_ > 0) zeroArray(reinterpret_cast<char*>(elements_.get()), size_ * sizeof(T));
+  }
+
   T* begin() { return elements_.get(); }
   T* end() { return elements_.get() + size_; }
   std::size_t size() const { return size_; }

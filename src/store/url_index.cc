@@ -68,13 +68,18 @@ void UrlIndex::emptyCell(std::size_t cell) {
 
 void UrlIndex::resize(std::size_t urls) {
   static_assert(cellsFor(MAX_URLS) <= MAX_SIZE);
-  const std::size_t needed = std::min(cellsFor(urls), MAX_SIZE);
-  assert(needed > cell_count_);
-  std::size_t size = cell_count_ == 0 ? FIRST_SIZE : 2 * cell_count_;
-  while (size < needed) size *= 2;
-  static_assert(sizeof(Cell) % sizeof(HomeBits) == 0);
-  constexpr std::size_t HOMES_PER_CELL = sizeof(Cell) / sizeof(HomeBits);
-  ZeroedArray<Cell> storage(size + (size + HOMES_PER_CELL - 1) / HOMES_PER_CELL);
+  assert(std::min(cellsFor(urls), MAX_SIZE) > cell_count_);
+  const std::size_t size = cellCountFor(cell_count_, urls);
+  moveTo(ZeroedArray<Cell>(storageCellsFor(size)), size);
+}
+
+void UrlIndex::reserveIn(std::size_t urls, char* storage) {
+  assert(cell_count_ == 0 && storageBytesFor(urls) > 0);
+  const std::size_t size = cellCountFor(0, urls);
+  moveTo(ZeroedArray<Cell>(reinterpret_cast<Cell*>(storage), storageCellsFor(size)), size);
+}
+
+void UrlIndex::moveTo(ZeroedArray<Cell> storage, std::size_t size) {
   Cell* const cells = storage.begin();
   auto* const homes = reinterpret_cast<HomeBits*>(cells + size);
   // The bits each cell keeps pick its new home; no text is read.

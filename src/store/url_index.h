@@ -3,6 +3,7 @@
 #ifndef WEBPAGES_STORE_URL_INDEX_H_
 #define WEBPAGES_STORE_URL_INDEX_H_
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -81,6 +82,17 @@ class UrlIndex {
     if (cellsFor(urls) > cell_count_ && cell_count_ < MAX_SIZE) resize(urls);
   }
 
+  // The bytes of the storage that reserve(urls) makes in an index that has
+  // no cells yet: 0 where it makes none.
+  static std::size_t storageBytesFor(std::size_t urls) {
+    return urls == 0 ? 0 : storageCellsFor(cellCountFor(0, urls)) * sizeof(Cell);
+  }
+
+  // reserve(urls) in `storage`, zero bytes of storageBytesFor(urls) from
+  // allocateArray() or allocateArrays(), which the index then owns.
+  // REQUIRES: the index has no cells yet, and storageBytesFor(urls) > 0
+  void reserveIn(std::size_t urls, char* storage);
+
   // Starts bringing the home cell of `hash` into the caches. In a big index
   // nearly every search misses the caches for its cell; one search waits
   // for its miss alone, but the misses of a group, each started as soon as
@@ -126,6 +138,19 @@ class UrlIndex {
 
   // Forgets every URL, keeping the room.
   void clear();
+
+  // Gives the memory of the room back to the kernel while it holds no URL:
+  // the room stays, and takes memory again only as URLs fill it. For an index
+  // whose room shares a large page with other memory that a caller is about
+  // to need more of.
+  // REQUIRES: size() == 0
+  void giveBackRoom() noexcept {
+    assert(size_ == 0);
+    storage_.zero();
+  }
+
+  // Whether the index has cells yet: none until the first reserve().
+  bool hasCells() const { return cell_count_ != 0; }
 
   // The number of distinct URLs in the index.
   std::size_t size() const { return size_; }
@@ -212,8 +237,27 @@ class UrlIndex {
   // where it would go. REQUIRES: cell_count_ > 0
   std::size_t cellOf(std::string_view url, Hash hash) const;
 
+  // The number of cells an index of `cells` grows to for `urls`.
+  // REQUIRES: cellsFor(urls) > cells
+  static std::size_t cellCountFor(std::size_t cells, std::size_t urls) {
+    const std::size_t needed = std::min(cellsFor(urls), MAX_SIZE);
+    std::size_t size = cells == 0 ? FIRST_SIZE : 2 * cells;
+    while (size < needed) size *= 2;
+    return size;
+  }
+
+  // The elements of the storage of `cells` cells and the bits beside them.
+  static constexpr std::size_t storageCellsFor(std::size_t cells) {
+    static_assert(sizeof(Cell) % sizeof(HomeBits) == 0);
+    constexpr std::size_t HOMES_PER_CELL = sizeof(Cell) / sizeof(HomeBits);
+    return cells + (cells + HOMES_PER_CELL - 1) / HOMES_PER_CELL;
+  }
+
   // reserve() when the cells must grow.
   void resize(std::size_t urls);
+
+  // Makes `storage` of `size` cells the index's, moving every cell there.
+  void moveTo(ZeroedArray<Cell> storage, std::size_t size);
 
   // Empties cell `cell`, keeping every probe sequence unbroken.
   void emptyCell(std::size_t cell);

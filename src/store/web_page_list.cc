@@ -29,9 +29,28 @@ void WebPageList::growSlots(std::size_t urls) {
       std::min(std::max({slots, 2 * slots_.capacity(), FIRST_SLOTS}), SLOT_CAPACITY);
   FenwickTree live;
   if (dead_ > 0) live.resize(capacity);
+  makeRoomTogether(capacity, urls);
   slots_.reserve(capacity);
+  if (slot_room_.bytes != nullptr) {
+    freeArray(slot_room_.bytes, slot_room_.size);
+    slot_room_.bytes = nullptr;
+  }
   if (dead_ > 0) live.build([this](std::size_t i) { return liveAt(i); });
   live_ = std::move(live);  // unused counts go until the next remove
+}
+
+void WebPageList::makeRoomTogether(std::size_t capacity, std::size_t urls) {
+  if (!slots_.empty() || slots_.capacity() != 0 || index_.hasCells()) return;
+  const std::size_t slot_bytes = capacity * sizeof(Slot);
+  const std::size_t index_bytes = UrlIndex::storageBytesFor(urls);
+  if (slot_bytes < LARGE_ARRAY_SIZE || index_bytes < LARGE_ARRAY_SIZE) return;
+  try {
+    const auto [slots, cells] = allocateArrays(slot_bytes, index_bytes);
+    slot_room_ = ArrayRoom{slots, slot_bytes};
+    index_.reserveIn(urls, cells);
+  } catch (const std::bad_alloc&) {
+    // Each then takes memory of its own.
+  }
 }
 
 std::size_t WebPageList::insertAll(const std::string_view* urls, std::size_t count,
@@ -260,6 +279,10 @@ void WebPageList::sort() {
 
 bool WebPageList::radixSort() {
   const auto pages = static_cast<std::size_t>(count_);
+  // An index made for the pages seeded but not yet filled may share a large
+  // page with the slots (makeRoomTogether()), whole in memory: its part goes
+  // back while the sort's arrays take theirs.
+  if (index_.size() == 0) index_.giveBackRoom();
   std::vector<SortItem, LargeArrayAllocator<SortItem>> items;
   std::vector<SortItem, LargeArrayAllocator<SortItem>> spare;
   std::vector<std::uint8_t, LargeArrayAllocator<std::uint8_t>> repeats;

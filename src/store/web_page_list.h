@@ -231,6 +231,14 @@ class WebPageList {
   // grow() for the slots and the counts, when the slots are full.
   void growSlots(std::size_t urls);
 
+  // For a list that has neither slots nor index cells yet, and is to hold
+  // `urls` pages in slots of `capacity`: makes the room of both in one
+  // mapping (allocateArrays()), the index's taken at once and the slots'
+  // left in slot_room_, so that the slots of a long list seeded and the
+  // index made for it share a large page that each alone would leave mostly
+  // empty. Does nothing where both are not that large, or memory ran out.
+  void makeRoomTogether(std::size_t capacity, std::size_t urls);
+
   // 1 for a live slot, 0 for a dead or unused one.
   std::int32_t liveAt(std::size_t slot) const {
     return slot < slots_.size() && slots_[slot].text != PageArena::NO_HANDLE;
@@ -273,9 +281,11 @@ class WebPageList {
 
   PageArena arena_;
   UrlIndex index_;  // over arena_'s texts
-  // In list order; never more than SLOT_CAPACITY. A long list's slots take
-  // large pages.
-  std::vector<Slot, LargeArrayAllocator<Slot>> slots_;
+  // Room made for the slots together with the index's (growSlots()).
+  ArrayRoom slot_room_;
+  // In list order; never more than SLOT_CAPACITY. A long list's slots
+  // are a mapping of their own.
+  std::vector<Slot, LargeArrayAllocator<Slot>> slots_{LargeArrayAllocator<Slot>(&slot_room_)};
   FenwickTree live_;        // liveAt() of each slot, while dead_ > 0
   std::int32_t count_ = 0;  // live slots
   std::uint32_t dead_ = 0;  // dead slots
