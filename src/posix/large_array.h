@@ -54,9 +54,19 @@ void freeArray(char* bytes, std::size_t size) noexcept;
 std::pair<char*, char*> allocateArrays(std::size_t first, std::size_t second);
 
 // Room made ahead for one array of `size` bytes, which the next
-// LargeArrayAllocator::allocate() of exactly that size takes over.
+// LargeArrayAllocator::allocate() of exactly that size takes over. Room
+// never taken is freed with the ArrayRoom.
 struct ArrayRoom {
-  char* bytes = nullptr;  // from allocateArray(size) or allocateArrays(); nullptr once taken
+  ArrayRoom() = default;
+  // `bytes` from allocateArray(size) or allocateArrays().
+  ArrayRoom(char* room, std::size_t room_size) : bytes(room), size(room_size) {}
+  ArrayRoom(const ArrayRoom&) = delete;
+  ArrayRoom& operator=(const ArrayRoom&) = delete;
+  ~ArrayRoom() {
+    if (bytes != nullptr) freeArray(bytes, size);
+  }
+
+  char* bytes = nullptr;  // nullptr once taken
   std::size_t size = 0;
 };
 
@@ -85,8 +95,7 @@ class LargeArrayAllocator {
   LargeArrayAllocator() = default;
   explicit LargeArrayAllocator(ArrayRoom* room) noexcept : room_(room) {}
   template <typename U>
-  explicit LargeArrayAllocator(const LargeArrayAllocator<U>& other) noexcept
-      : room_(other.room_) {}
+  explicit LargeArrayAllocator(const LargeArrayAllocator<U>& other) noexcept : room_(other.room_) {}
 
   T* allocate(std::size_t count) {
     if (count > SIZE_MAX / sizeof(T)) throw std::bad_alloc();

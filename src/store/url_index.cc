@@ -73,13 +73,13 @@ void UrlIndex::resize(std::size_t urls) {
   moveTo(ZeroedArray<Cell>(storageCellsFor(size)), size);
 }
 
-void UrlIndex::reserveIn(std::size_t urls, char* storage) {
-  assert(cell_count_ == 0 && storageBytesFor(urls) > 0);
-  const std::size_t size = cellCountFor(0, urls);
+void UrlIndex::reserveIn(std::size_t urls, char* storage) noexcept {
+  assert(mustGrowFor(urls));
+  const std::size_t size = cellCountFor(cell_count_, urls);
   moveTo(ZeroedArray<Cell>(reinterpret_cast<Cell*>(storage), storageCellsFor(size)), size);
 }
 
-void UrlIndex::moveTo(ZeroedArray<Cell> storage, std::size_t size) {
+void UrlIndex::moveTo(ZeroedArray<Cell> storage, std::size_t size) noexcept {
   Cell* const cells = storage.begin();
   auto* const homes = reinterpret_cast<HomeBits*>(cells + size);
   // The bits each cell keeps pick its new home; no text is read.

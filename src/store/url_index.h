@@ -79,19 +79,25 @@ class UrlIndex {
   // leaving the index as it was.
   void reserve(std::size_t urls) {
     // Inline, as every add asks and nearly every answer is "there is".
-    if (cellsFor(urls) > cell_count_ && cell_count_ < MAX_SIZE) resize(urls);
+    if (mustGrowFor(urls)) resize(urls);
   }
 
-  // The bytes of the storage that reserve(urls) makes in an index that has
-  // no cells yet: 0 where it makes none.
-  static std::size_t storageBytesFor(std::size_t urls) {
-    return urls == 0 ? 0 : storageCellsFor(cellCountFor(0, urls)) * sizeof(Cell);
+  // Whether reserve(urls) must grow the cells, and take memory.
+  bool mustGrowFor(std::size_t urls) const {
+    return cellsFor(urls) > cell_count_ && cell_count_ < MAX_SIZE;
   }
 
-  // reserve(urls) in `storage`, zero bytes of storageBytesFor(urls) from
-  // allocateArray() or allocateArrays(), which the index then owns.
-  // REQUIRES: the index has no cells yet, and storageBytesFor(urls) > 0
-  void reserveIn(std::size_t urls, char* storage);
+  // The bytes of the storage that reserve(urls) makes.
+  // REQUIRES: mustGrowFor(urls)
+  std::size_t growthBytesFor(std::size_t urls) const {
+    return storageCellsFor(cellCountFor(cell_count_, urls)) * sizeof(Cell);
+  }
+
+  // reserve(urls) in `storage`, zero bytes of growthBytesFor(urls) from
+  // allocateArray() or allocateArrays(), which the index then owns. Never
+  // fails.
+  // REQUIRES: mustGrowFor(urls)
+  void reserveIn(std::size_t urls, char* storage) noexcept;
 
   // Starts bringing the home cell of `hash` into the caches. In a big index
   // nearly every search misses the caches for its cell; one search waits
@@ -148,9 +154,6 @@ class UrlIndex {
     assert(size_ == 0);
     storage_.zero();
   }
-
-  // Whether the index has cells yet: none until the first reserve().
-  bool hasCells() const { return cell_count_ != 0; }
 
   // The number of distinct URLs in the index.
   std::size_t size() const { return size_; }
@@ -257,7 +260,7 @@ class UrlIndex {
   void resize(std::size_t urls);
 
   // Makes `storage` of `size` cells the index's, moving every cell there.
-  void moveTo(ZeroedArray<Cell> storage, std::size_t size);
+  void moveTo(ZeroedArray<Cell> storage, std::size_t size) noexcept;
 
   // Empties cell `cell`, keeping every probe sequence unbroken.
   void emptyCell(std::size_t cell);

@@ -20,37 +20,39 @@ bool WebPageList::reserve(std::int32_t pages) {
   }
 }
 
-void WebPageList::growSlots(std::size_t urls) {
-  // Room for the slots asked for now, so that push_back never throws; the
-  // capacity doubles, up to the most slots there can be. Counts in use must
-  // cover every slot there is room for.
-  const std::size_t slots = std::min(slots_.size() + urls, SLOT_CAPACITY);
-  const std::size_t capacity =
-      std::min(std::max({slots, 2 * slots_.capacity(), FIRST_SLOTS}), SLOT_CAPACITY);
+void WebPageList::growSlotsTo(std::size_t capacity) {
+  // Counts in use must cover every slot there is room for.
   FenwickTree live;
   if (dead_ > 0) live.resize(capacity);
-  makeRoomTogether(capacity, urls);
   slots_.reserve(capacity);
-  if (slot_room_.bytes != nullptr) {
-    freeArray(slot_room_.bytes, slot_room_.size);
-    slot_room_.bytes = nullptr;
-  }
   if (dead_ > 0) live.build([this](std::size_t i) { return liveAt(i); });
   live_ = std::move(live);  // unused counts go until the next remove
 }
 
-void WebPageList::makeRoomTogether(std::size_t capacity, std::size_t urls) {
-  if (!slots_.empty() || slots_.capacity() != 0 || index_.hasCells()) return;
+void WebPageList::growWithIndex(std::size_t urls, std::size_t indexed) {
+  const std::size_t capacity = nextSlotCapacity(urls);
   const std::size_t slot_bytes = capacity * sizeof(Slot);
-  const std::size_t index_bytes = UrlIndex::storageBytesFor(urls);
-  if (slot_bytes < LARGE_ARRAY_SIZE || index_bytes < LARGE_ARRAY_SIZE) return;
-  try {
-    const auto [slots, cells] = allocateArrays(slot_bytes, index_bytes);
-    slot_room_ = ArrayRoom{slots, slot_bytes};
-    index_.reserveIn(urls, cells);
-  } catch (const std::bad_alloc&) {
-    // Each then takes memory of its own.
+  const std::size_t index_bytes = index_.growthBytesFor(indexed);
+  if (capacity <= slots_.capacity() || slot_bytes < LARGE_ARRAY_SIZE ||
+      index_bytes < LARGE_ARRAY_SIZE) {
+    return;
   }
+  // The counts first: once the room is made, nothing may fail.
+  FenwickTree live;
+  std::pair<char*, char*> room;
+  try {
+    if (dead_ > 0) live.resize(capacity);
+    room = allocateArrays(index_bytes, slot_bytes);
+  } catch (const std::bad_alloc&) {
+    return;  // each grows on its own, if it can
+  }
+  index_.reserveIn(indexed, room.first);
+  slot_room_.bytes = room.second;
+  slot_room_.size = slot_bytes;
+  slots_.reserve(capacity);  // takes the room
+  assert(slot_room_.bytes == nullptr);
+  if (dead_ > 0) live.build([this](std::size_t i) { return liveAt(i); });
+  live_ = std::move(live);
 }
 
 std::size_t WebPageList::insertAll(const std::string_view* urls, std::size_t count,

@@ -224,20 +224,33 @@ class WebPageList {
   // unchanged.
   void grow(std::size_t urls) {
     // Inline, as every add asks and nearly every answer is "there is".
+    const std::size_t indexed = index_.size() + (slots_.size() - indexed_) + urls;
+    if (index_.mustGrowFor(indexed)) growWithIndex(urls, indexed);
     if (std::min(slots_.size() + urls, SLOT_CAPACITY) > slots_.capacity()) growSlots(urls);
-    index_.reserve(index_.size() + (slots_.size() - indexed_) + urls);
+    index_.reserve(indexed);
+  }
+
+  // The capacity that growSlots(urls) gives the slots.
+  std::size_t nextSlotCapacity(std::size_t urls) const {
+    const std::size_t slots = std::min(slots_.size() + urls, SLOT_CAPACITY);
+    return std::min(std::max({slots, 2 * slots_.capacity(), FIRST_SLOTS}), SLOT_CAPACITY);
   }
 
   // grow() for the slots and the counts, when the slots are full.
-  void growSlots(std::size_t urls);
+  void growSlots(std::size_t urls) { growSlotsTo(nextSlotCapacity(urls)); }
 
-  // For a list that has neither slots nor index cells yet, and is to hold
-  // `urls` pages in slots of `capacity`: makes the room of both in one
-  // mapping (allocateArrays()), the index's taken at once and the slots'
-  // left in slot_room_, so that the slots of a long list seeded and the
-  // index made for it share a large page that each alone would leave mostly
-  // empty. Does nothing where both are not that large, or memory ran out.
-  void makeRoomTogether(std::size_t capacity, std::size_t urls);
+  // Gives the slots room for `capacity`, and the counts too while they are
+  // in use. Throws std::bad_alloc, leaving the pages unchanged.
+  void growSlotsTo(std::size_t capacity);
+
+  // For an index that must grow to take `indexed` URLs: grows it and the
+  // slots, to the capacity they would grow to next, together in one mapping
+  // (allocateArrays()), the index first, where both are that large. The
+  // slots fill from their front, so that the large page the two share is
+  // full unless the slots' part in it is empty. The slots may so grow some
+  // pages before they must. Does nothing where memory ran out, or either is
+  // too small for a mapping, or the slots have room for as many already.
+  void growWithIndex(std::size_t urls, std::size_t indexed);
 
   // 1 for a live slot, 0 for a dead or unused one.
   std::int32_t liveAt(std::size_t slot) const {
@@ -281,7 +294,7 @@ class WebPageList {
 
   PageArena arena_;
   UrlIndex index_;  // over arena_'s texts
-  // Room made for the slots together with the index's (growSlots()).
+  // Room made for the slots together with the index's (growWithIndex()).
   ArrayRoom slot_room_;
   // In list order; never more than SLOT_CAPACITY. A long list's slots
   // are a mapping of their own.
