@@ -4,6 +4,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 
 #include "posix/discard.h"
 #include "posix/speed_trick.h"
@@ -74,6 +75,11 @@ std::pair<char*, char*> allocateArrays(std::size_t first, std::size_t second) {
 }
 
 void zeroArray(char* bytes, std::size_t size) noexcept {
+#if defined(MADV_NOHUGEPAGE)
+  // Else the kernel's background merging may fill the pages given back
+  // with zeros again, to make a large page whole.
+  if (size >= LARGE_ARRAY_SIZE) discard(madvise(bytes, mappedSize(size), MADV_NOHUGEPAGE));
+#endif
   if (size >= LARGE_ARRAY_SIZE && madvise(bytes, mappedSize(size), MADV_DONTNEED) == 0) return;
   std::memset(bytes, 0, size);
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace webpages {
@@ -58,6 +59,53 @@ TEST(LargeArrayTest, LargePageIsAlignedAndWholeHeld) {
   for (std::size_t i = 0; i < LARGE_PAGE_SIZE; i += 4093) {
     ASSERT_EQ(page[i], static_cast<char>(i % 251)) << "byte " << i;
   }
+}
+
+// Two arrays cut from one mapping start zero, keep what is written to
+// each apart from the other, and are freed one by one; zeroArray() makes a
+// written array, small or mapped, zero again.
+TEST(LargeArrayTest, ArraysMadeTogetherAreApartAndZeroAgain) {
+  const std::size_t first = LARGE_ARRAY_SIZE + 5;
+  const std::size_t second = LARGE_PAGE_SIZE;
+  const auto [a, b] = allocateArrays(first, second);
+  ASSERT_GE(static_cast<std::size_t>(b - a), first);
+  for (std::size_t i = 0; i < first; i += 511) ASSERT_EQ(a[i], 0) << i;
+  for (std::size_t i = 0; i < second; i += 511) ASSERT_EQ(b[i], 0) << i;
+  std::memset(a, 'a', first);
+  std::memset(b, 'b', second);
+  EXPECT_EQ(a[first - 1], 'a');
+  EXPECT_EQ(b[0], 'b');
+  zeroArray(b, second);
+  for (std::size_t i = 0; i < second; i += 511) ASSERT_EQ(b[i], 0) << i;
+  EXPECT_EQ(a[first - 1], 'a');
+  freeArray(b, second);
+  EXPECT_EQ(a[0], 'a');
+  freeArray(a, first);
+
+  char* small = allocateArray(100);
+  std::memset(small, 'c', 100);
+  zeroArray(small, 100);
+  EXPECT_EQ(small[99], 0);
+  freeArray(small, 100);
+}
+
+// A vector given a room takes it when it asks for exactly its size, and
+// room never taken goes with the ArrayRoom.
+TEST(LargeArrayTest, VectorTakesTheRoomOfItsSize) {
+  constexpr std::size_t COUNT = LARGE_ARRAY_SIZE / sizeof(std::uint64_t) + 1;
+  ArrayRoom room(allocateArray(COUNT * sizeof(std::uint64_t)), COUNT * sizeof(std::uint64_t));
+  char* const made = room.bytes;
+  std::vector<std::uint64_t, LargeArrayAllocator<std::uint64_t>> other{
+      LargeArrayAllocator<std::uint64_t>(&room)};
+  other.reserve(COUNT - 1);
+  EXPECT_NE(reinterpret_cast<char*>(other.data()), made);
+  EXPECT_EQ(room.bytes, made);
+  std::vector<std::uint64_t, LargeArrayAllocator<std::uint64_t>> numbers{
+      LargeArrayAllocator<std::uint64_t>(&room)};
+  numbers.resize(COUNT, 3);
+  EXPECT_EQ(reinterpret_cast<char*>(numbers.data()), made);
+  EXPECT_EQ(room.bytes, nullptr);
+  EXPECT_EQ(numbers.back(), 3u);
 }
 
 }  // namespace

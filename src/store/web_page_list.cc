@@ -285,10 +285,23 @@ bool WebPageList::radixSort() {
   // page with the slots (makeRoomTogether()), whole in memory: its part goes
   // back while the sort's arrays take theirs.
   if (index_.size() == 0) index_.giveBackRoom();
-  std::vector<SortItem, LargeArrayAllocator<SortItem>> items;
-  std::vector<SortItem, LargeArrayAllocator<SortItem>> spare;
+  // The two arrays of items, written whole at once, share large pages.
+  const std::size_t item_bytes = pages * sizeof(SortItem);
+  ArrayRoom items_room;
+  ArrayRoom spare_room;
+  std::vector<SortItem, LargeArrayAllocator<SortItem>> items{
+      LargeArrayAllocator<SortItem>(&items_room)};
+  std::vector<SortItem, LargeArrayAllocator<SortItem>> spare{
+      LargeArrayAllocator<SortItem>(&spare_room)};
   std::vector<std::uint8_t, LargeArrayAllocator<std::uint8_t>> repeats;
   try {
+    if (item_bytes >= LARGE_ARRAY_SIZE) {
+      const auto [first, second] = allocateArrays(item_bytes, item_bytes);
+      items_room.bytes = first;
+      items_room.size = item_bytes;
+      spare_room.bytes = second;
+      spare_room.size = item_bytes;
+    }
     items.reserve(pages);
     spare.resize(pages);
     repeats.resize(pages);

@@ -286,6 +286,24 @@ TEST(WebPageListTest, ManyDistinctUrlsAgreeWithAPlainModel) {
   EXPECT_EQ(list.count(), static_cast<std::int32_t>(model.size()));
 }
 
+// Pages removed early, then enough inserted one by one that the index and
+// the slots grow together past the size where they share one mapping: the
+// positions still count only live pages, and every page is found.
+TEST(WebPageListTest, GrowingPastRemovedPagesKeepsPositions) {
+  auto list = std::make_unique<WebPageList>();
+  constexpr std::int32_t PAGES = 60000;
+  for (std::int32_t i = 0; i < 30000; ++i) list->insert("u" + std::to_string(i));
+  for (std::int32_t i = 0; i < 10; ++i) list->remove("u" + std::to_string(3 * i));
+  for (std::int32_t i = 30000; i < PAGES; ++i) list->insert("u" + std::to_string(i));
+  EXPECT_EQ(list->count(), PAGES - 10);
+  for (std::int32_t i = 30; i < PAGES; i += 997) {
+    ASSERT_EQ(list->where("u" + std::to_string(i)), i - 10) << i;
+  }
+  EXPECT_EQ(list->where("u3"), -1);
+  list->remove("u30");
+  EXPECT_EQ(list->where("u" + std::to_string(PAGES - 1)), PAGES - 12);
+}
+
 TEST(WebPageListTest, FullListRefusesAndTakesPagesAgainAfterRemoves) {
   auto list = std::make_unique<WebPageList>();
   for (std::int32_t i = 0; i < MAX_PAGES / 2; ++i) {
