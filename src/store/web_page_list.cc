@@ -30,12 +30,25 @@ void WebPageList::growSlotsTo(std::size_t capacity) {
 }
 
 void WebPageList::growWithIndex(std::size_t urls, std::size_t indexed) {
-  const std::size_t capacity = nextSlotCapacity(urls);
-  const std::size_t slot_bytes = capacity * sizeof(Slot);
-  const std::size_t index_bytes = index_.growthBytesFor(indexed);
+  std::size_t capacity = nextSlotCapacity(urls);
+  std::size_t slot_bytes = capacity * sizeof(Slot);
+  std::size_t index_bytes = index_.growthBytesFor(indexed);
   if (capacity <= slots_.capacity() || slot_bytes < LARGE_ARRAY_SIZE ||
       index_bytes < LARGE_ARRAY_SIZE) {
     return;
+  }
+  // A list that keeps growing, where the two would still take small pages
+  // alone, goes one step further at once if the two then fill a large page:
+  // the index is then moved once rather than twice, and neither takes a page
+  // fault per 4 KiB.
+  const std::size_t further = std::min(2 * capacity, SLOT_CAPACITY);
+  const std::size_t further_indexed = std::min(2 * indexed, UrlIndex::MAX_URLS);
+  if (!slots_.empty() && slot_bytes + index_bytes < LARGE_PAGE_SIZE &&
+      further * sizeof(Slot) + index_.growthBytesFor(further_indexed) >= LARGE_PAGE_SIZE) {
+    capacity = further;
+    slot_bytes = further * sizeof(Slot);
+    indexed = further_indexed;
+    index_bytes = index_.growthBytesFor(indexed);
   }
   // The counts first: once the room is made, nothing may fail.
   FenwickTree live;
