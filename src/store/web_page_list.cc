@@ -22,7 +22,7 @@ bool WebPageList::reserve(std::int32_t pages) {
 
 void WebPageList::growSlotsTo(std::size_t capacity) {
   // Counts in use must cover every slot there is room for.
-  FenwickTree live;
+  LiveBits live;
   if (dead_ > 0) live.resize(capacity);
   slots_.reserve(capacity);
   if (dead_ > 0) live.build([this](std::size_t i) { return liveAt(i); });
@@ -51,7 +51,7 @@ void WebPageList::growWithIndex(std::size_t urls, std::size_t indexed) {
     index_bytes = index_.growthBytesFor(indexed);
   }
   // The counts first: once the room is made, nothing may fail.
-  FenwickTree live;
+  LiveBits live;
   std::pair<char*, char*> room;
   try {
     if (dead_ > 0) live.resize(capacity);
@@ -178,7 +178,7 @@ WebPageList::AddResult WebPageList::storeSlot(std::string_view url) {
   // Cannot fail now: grow() made room.
   const auto slot = static_cast<std::uint32_t>(slots_.size());
   slots_.push_back(Slot{text, NO_SLOT});
-  if (dead_ > 0) live_.add(slot, 1);
+  if (dead_ > 0) live_.set(slot, true);
   ++count_;
   return AddResult::ADDED;
 }
@@ -240,7 +240,7 @@ void WebPageList::removeHashed(std::string_view url, UrlIndex::Hash hash) {
   ++dead_;
   --count_;
   if (counting) {
-    live_.add(slot, -1);
+    live_.set(slot, false);
   } else {
     // No memory for the counts: take the slot out at once, in O(n), and
     // index again now, as the deletes after this one search at once.

@@ -11,8 +11,8 @@
 
 #include "posix/large_array.h"
 #include "posix/speed_trick.h"
-#include "store/fenwick_tree.h"
 #include "store/limits.h"
+#include "store/live_bits.h"
 #include "store/page_arena.h"
 #include "store/siphash.h"
 #include "store/url_index.h"
@@ -36,9 +36,10 @@ namespace webpages {
 //  - A UrlIndex maps each distinct URL to the slot of its copy stored last,
 //    and each slot links to the slot of the copy stored before it.
 //  - A removed page leaves a dead slot behind. Once there are dead slots, a
-//    Fenwick tree over the slots counts the live ones before a slot, which
-//    is the page's position; until then the slot number is the position,
-//    and the tree is not even allocated.
+//    bit for each slot and a Fenwick tree over words of them (LiveBits)
+//    count the live ones before a slot, which is the page's position; until
+//    then the slot number is the position, and the counts are not even
+//    allocated.
 //  - When the slots run out, the live ones are packed to the front, so the
 //    packing is amortised over at least MAX_PAGES inserts.
 // Slots take 8 bytes each, and index cells 10 with the hash bits kept
@@ -264,10 +265,10 @@ class WebPageList {
 
   // The position of the page in `slot`, or -1 for NO_SLOT, as where()
   // answers. Until a page is removed, slot numbers are positions; after,
-  // the tree counts the live slots before `slot`.
+  // the counts give the live slots before `slot`.
   std::int32_t positionOf(std::uint32_t slot) const {
     if (slot == NO_SLOT) return -1;
-    return dead_ == 0 ? static_cast<std::int32_t>(slot) : live_.sumBefore(slot);
+    return dead_ == 0 ? static_cast<std::int32_t>(slot) : live_.liveBefore(slot);
   }
 
   // Moves the live slots to the front, in order, dropping the dead ones.
@@ -299,7 +300,7 @@ class WebPageList {
   // In list order; never more than SLOT_CAPACITY. A long list's slots
   // are a mapping of their own.
   std::vector<Slot, LargeArrayAllocator<Slot>> slots_{LargeArrayAllocator<Slot>(&slot_room_)};
-  FenwickTree live_;        // liveAt() of each slot, while dead_ > 0
+  LiveBits live_;           // liveAt() of each slot, while dead_ > 0
   std::int32_t count_ = 0;  // live slots
   std::uint32_t dead_ = 0;  // dead slots
   // The slots before this one are in the index and their copy links hold;
