@@ -217,6 +217,40 @@ TEST(TerminalSignalsTest, InterruptInAnyStateOfTheLineEditor) {
   }
 }
 
+// A paste that the terminal does not bracket looks like typing: Ctrl-C
+// while it is read drops the line and what was read ahead of it, and the
+// program stays, with the lines carried out before it stored. Delivered
+// in pieces, and with the default inputrc too, where a terminal that
+// does not take the bracketing on sends none.
+TEST(TerminalSignalsTest, InterruptDuringAPasteThatIsNotBracketed) {
+  for (const bool bracketing : {false, true}) {
+    SCOPED_TRACE(bracketing ? "default inputrc" : "enable-bracketed-paste off");
+    TempDir dir;
+    dir.write("URLs", "http://a.example/\n");
+    dir.write("inputrc", bracketing ? "" : "set enable-bracketed-paste off\n");
+    TerminalOptions options;
+    options.inputrc = dir.path() + "/inputrc";
+    PtySession terminal(dir.path(), {"--no-pager"}, options);
+    ASSERT_TRUE(terminal.opensMenuWith("1"));
+    std::vector<std::string> pieces(10);
+    for (int i = 0; i < 200; ++i) {
+      pieces[i / 20] += "i http://p.example/" + std::to_string(i) + "\n";
+    }
+    for (std::size_t i = 0; i < 5; ++i) terminal.type(pieces[i]);
+    ASSERT_TRUE(terminal.shows("http://p.example/3"));
+    terminal.type(CTRL_C);
+    ASSERT_TRUE(terminal.shows(MENU));
+    ASSERT_TRUE(terminal.plays({
+        {"m http://p.example/0\n", {onScreen(SEEN), MENU}},
+        {"w http://p.example/199\n", {onScreen(NOT_IN_LIST), MENU}},
+        {"w http://a.example/\n", {onScreen(positionAnswer(0)), MENU}},
+        {"q\n", {}},
+    }));
+    EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
+    expectModesAsFound(terminal.modes());
+  }
+}
+
 #endif
 
 #if WEBPAGES_HAVE_READLINE

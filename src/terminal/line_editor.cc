@@ -272,14 +272,17 @@ int LineEditor::getKey(FILE* stream) {
       return key;
     }
     if (self.cut_) {
-      // Ctrl-C comes to readline as a key of its own only where it reads
-      // a command; elsewhere what it reads a key for is given up first: a
-      // completion's question is answered no, and anything else (a key
-      // sequence begun, a search, a numeric argument) meets the end of
-      // input, which readline takes as an abort.
-      if (RL_ISSTATE(RL_STATE_READCMD)) return CANCEL_KEY;
+      // Ctrl-C comes to readline as a key of its own where it reads a
+      // command, and where it collects keys typed ahead (a paste that the
+      // terminal does not bracket), which the key ends and is then read as
+      // a command. Where readline reads more of one command, that is given
+      // up first: a completion's question is answered no, and anything
+      // else (a key sequence begun, a search, a numeric argument) meets
+      // the end of input, which readline takes as an abort there; at the
+      // end of input elsewhere it would end the line, and the program.
       if (RL_ISSTATE(RL_STATE_COMPLETING)) return 'n';
-      return EOF;
+      if (RL_ISSTATE(RL_STATE_MOREINPUT) && !RL_ISSTATE(RL_STATE_READCMD)) return EOF;
+      return CANCEL_KEY;
     }
     if (!self.read_ahead_.empty()) {
       const auto key = static_cast<unsigned char>(self.read_ahead_.front());
@@ -296,13 +299,30 @@ int LineEditor::getKey(FILE* stream) {
     sigprocmask(SIG_BLOCK, &all, &before);
     bool caught = rl_pending_signal() != 0;
     if (!caught) caught = waitReadable(fd, before) == EINTR;
+    // readline's handlers restart a read that a signal interrupts, and a
+    // Ctrl-C empties the input: a read begun after one came would wait for
+    // the next key with the Ctrl-C unseen. A key that is there is read
+    // while signals wait; with none there, a signal caught as the mask is
+    // put back is seen first.
+    constexpr ssize_t NOT_READ = -2;
+    ssize_t got = NOT_READ;
+    unsigned char key = 0;
+    int waiting = 0;
+    if (!caught && ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0) got = read(fd, &key, 1);
+    // A key read while a signal waits came after it: it is kept for later.
+    sigset_t pending;
+    sigpending(&pending);
+    if (got == 1 && (sigismember(&pending, SIGINT) == 1 || rl_pending_signal() != 0)) {
+      self.read_ahead_.insert(self.read_ahead_.begin(), static_cast<char>(key));
+      caught = true;
+    }
     sigprocmask(SIG_SETMASK, &before, nullptr);
+    if (!caught && got == NOT_READ) caught = rl_pending_signal() != 0;
     if (caught) {
       rl_check_signals();
       continue;
     }
-    unsigned char key = 0;
-    const ssize_t got = read(fd, &key, 1);
+    if (got == NOT_READ) got = read(fd, &key, 1);
     if (got == 1) {
       self.follow(key);
       return key;
@@ -338,6 +358,19 @@ void LineEditor::follow(int key) {
 void LineEditor::dropRestOfPaste(int fd) {
   static_assert(PASTE_START.size() == PASTE_END.size());
   std::string marks = marks_;
+  // Keys kept from before the Ctrl-C was seen are the paste's too.
+  const std::string kept = std::move(read_ahead_);
+  read_ahead_.clear();
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    marks.push_back(kept[i]);
+    if (marks.size() > PASTE_END.size()) marks.erase(0, 1);
+    if (marks == PASTE_END) {
+      read_ahead_ = kept.substr(i + 1);
+      feed_ = PASTE_END;
+      paste_cut_ = true;
+      return;
+    }
+  }
   for (;;) {
     pollfd ready{fd, POLLIN, 0};
     const int polled = poll(&ready, 1, PASTE_PAUSE_MS);
