@@ -44,6 +44,30 @@ TEST(TerminalSignalsTest, InterruptStopsAListingTypedAheadOnTheCountLine) {
   EXPECT_EQ(terminal.screen().find("Total:"), std::string::npos);
 }
 
+// Commands typed ahead on the count line, read slowly by a terminal that
+// delivers little at a time: once their menu prompts show, Ctrl-C stops
+// the commands read ahead, as at the menu, and never ends the program.
+TEST(TerminalSignalsTest, InterruptOnceTheCommandsOfTheCountLineRun) {
+  TempDir dir;
+  writePages(dir, 2);
+  PtySession terminal(dir.path(), {"--no-pager"});
+  ASSERT_TRUE(terminal.shows(COUNT));
+  std::string line = "2";
+  for (int i = 0; i < 3000; ++i) line += " i http://x.example/" + std::to_string(i);
+  terminal.type(line + "\n");
+  // The prompts of 3000 commands fill the terminal, which the test reads
+  // no further until the Ctrl-C.
+  ASSERT_TRUE(terminal.shows(MENU));
+  terminal.type(CTRL_C);
+  ASSERT_TRUE(terminal.plays({
+      {"", {MENU}},
+      {"w http://x.example/2999\n", {onScreen(NOT_IN_LIST), MENU}},
+      {"w u1\n", {onScreen(positionAnswer(1)), MENU}},
+      {"q\n", {}},
+  }));
+  EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
+}
+
 // At the menu and at the URL prompt Ctrl-C drops the line and the
 // command waiting for its URL, in the terminal's own line mode too: without
 // line editing, at a terminal that can only print, and in a window of one

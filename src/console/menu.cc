@@ -356,6 +356,9 @@ CommandRun takeBufferedRun(ConsoleInput& in) {
 void runMenu(ConsoleInput& in, ConsoleOutput& out, WebPageList& list,
              const std::optional<TerminalDisplay>& terminal) {
   std::array<char, MAX_URL_LENGTH> url_buffer{};
+  // The commands read ahead with the count are the menu's: their prompts
+  // are menu prompts, and what a Ctrl-C does there it does to them.
+  in.await(Awaiting::COMMAND);
   while (!out.failed()) {
     // A Ctrl-C while commands were carried out drops those read but not
     // yet carried out.
