@@ -476,6 +476,10 @@ class PtySession {
   // The screen as the terminal shows it: rows, cursor, scrollback.
   const Screen& display() const { return display_; }
 
+  // Stops the terminal's output, as Ctrl-S does, or starts it again, as
+  // Ctrl-Q does; the test can still type meanwhile.
+  void stopOutput(bool stopped) const { tcflow(slave_fd_, stopped ? TCOOFF : TCOON); }
+
   // Sends `signal` to the program.
   void sendSignal(int number) const { kill(pid_, number); }
 

@@ -117,7 +117,6 @@ TEST(TerminalSignalsTest, InterruptNeverEndsTheMenu) {
   }
 }
 
-#if WEBPAGES_HAVE_READLINE
 // Waits until the program `pid` has read every byte typed so far, so that
 // a key typed next meets the state the earlier ones put readline in even
 // where nothing shows it. Returns false after five seconds.
@@ -136,6 +135,48 @@ bool everyKeyRead(pid_t pid) {
   return read_all;
 }
 
+// A signal that ends the program ends it at once while the terminal's
+// output is stopped (Ctrl-S), at the menu and during a listing, and the
+// terminal is left as it was found.
+TEST(TerminalSignalsTest, StoppedOutputNeverHoldsUpAnEndingSignal) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string before;  // typed at the menu before the output stops
+    std::string shown;   // ... and waited for
+    std::string after;   // typed once it has stopped, which the line editor echoes
+  } cases[] = {
+      {"at the menu", {}, "", "", ""},
+      {"at the menu, echoing what is typed", {}, "", "", "w u5"},
+      {"without line editing", {"--no-line-editing"}, "", "", "w u5"},
+      {"during a listing", {"--no-pager"}, "p\n", "u100\r\n", ""},
+  };
+  for (const auto& c : cases) {
+    for (const int number : {SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + strsignal(number));
+      TempDir dir;
+      writePages(dir, 100000);
+      PtySession terminal(dir.path(), c.args);
+      ASSERT_TRUE(terminal.opensMenuWith("100000"));
+      terminal.type(c.before);
+      if (!c.shown.empty()) {
+        ASSERT_TRUE(terminal.shows(c.shown));
+      }
+      terminal.stopOutput(true);
+      terminal.type(c.after);
+      if (!c.after.empty()) {
+        const pid_t program = childNamed(getpid(), "webpages");
+        ASSERT_TRUE(everyKeyRead(program));
+      }
+      terminal.sendSignal(number);
+      EXPECT_EQ(terminal.exitStatus(), 128 + number);
+      terminal.stopOutput(false);
+      expectModesAsFound(terminal.modes());
+    }
+  }
+}
+
+#if WEBPAGES_HAVE_READLINE
 // A resize at every step, from many rows to one and back, leaves
 // Ctrl-C, the URL prompt and the listing working.
 TEST(TerminalSignalsTest, ResizesAtEveryStep) {

@@ -130,6 +130,7 @@ LineEditor::LineEditor(OpenKey /*key*/, const WebPageList& list, int terminal, C
   rl_completer_word_break_characters = WORD_BREAKS;
   rl_getc_function = &LineEditor::getKey;
   rl_signal_event_hook = &LineEditor::afterSignal;
+  rl_startup_hook = &LineEditor::atLineStart;
   // LINES and COLUMNS would otherwise follow the window, and a pager run
   // later would take them for a fixed size.
   rl_change_environment = 0;
@@ -182,6 +183,7 @@ LineEditor::~LineEditor() {
   clear_history();
   rl_getc_function = rl_getc;
   rl_signal_event_hook = nullptr;
+  rl_startup_hook = nullptr;
   rl_attempted_completion_function = nullptr;
   active_editor = nullptr;
 }
@@ -443,6 +445,12 @@ int LineEditor::insertBytes(int /*count*/, int key) {
     const char one[] = {bytes[i], '\0'};
     if (rl_insert_text(one) != 1) return 1;
   }
+  return 0;
+}
+
+int LineEditor::atLineStart() {
+  // readline has just put its own handlers in.
+  active_editor->signals_->reclaimEndingSignals();
   return 0;
 }
 

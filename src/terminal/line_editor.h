@@ -114,6 +114,7 @@ class LineEditor : public InputSource {
   static int insertBytes(int count, int key);
   static int cancelLine(int count, int key);
   static int afterSignal();
+  static int atLineStart();
 
   // Reads and drops the rest of a paste cut short, from `fd`, up to its end
   // mark or until input pauses; what comes after the mark is kept.

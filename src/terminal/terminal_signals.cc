@@ -1,5 +1,6 @@
 #include "terminal/terminal_signals.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +24,10 @@ TerminalSignals* active_signals = nullptr;
 // The signals of a fault, which the program gets whether they are ignored
 // or not: they are handled even when ignored at the start.
 constexpr int FAULTS[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS};
+
+// The signals that end the program and that readline catches while it
+// reads a line.
+constexpr int CAUGHT_BY_THE_LINE_EDITOR[] = {SIGTERM, SIGHUP, SIGQUIT, SIGALRM};
 
 // Whether `signal`, left at its default action, ends the program.
 bool ends(int signal) {
@@ -77,6 +82,7 @@ bool fromKeyboard(const siginfo_t* info) {
 TerminalSignals::TerminalSignals(int terminal) : terminal_(terminal) {
   assert(active_signals == nullptr);
   have_modes_ = tcgetattr(terminal, &modes_) == 0;
+  if (ttyname_r(terminal, name_.data(), name_.size()) != 0) name_[0] = '\0';
   active_signals = this;
   // A pager that touches the terminal from the background stops the whole
   // group, which must not stop the program on its way out.
@@ -101,15 +107,32 @@ TerminalSignals::~TerminalSignals() {
   active_signals = nullptr;
 }
 
+void TerminalSignals::reclaimEndingSignals() const {
+  struct sigaction action = {};
+  action.sa_sigaction = &TerminalSignals::onSignal;
+  action.sa_flags = SA_SIGINFO;
+  action.sa_mask = signalSet({SIGTSTP, SIGTTIN, SIGTTOU});
+  for (const int signal : CAUGHT_BY_THE_LINE_EDITOR) {
+    if (dispositions_[signal]) sigaction(signal, &action, nullptr);
+  }
+}
+
 bool TerminalSignals::resumed() { return taken(continued_); }
 
 bool TerminalSignals::resized() { return taken(resized_); }
 
 void TerminalSignals::endProgram(int signal) const {
   // Only async-signal-safe calls: the program may have died anywhere.
+  // Output stopped with Ctrl-S must not hold the program up: the reset is
+  // written only if the terminal takes it at once, and the modes are set
+  // without waiting for the output to drain.
   if (tcgetpgrp(terminal_) == getpgrp()) {
-    if (!reset_.empty()) discard(write(terminal_, reset_.data(), reset_.size()));
-    if (have_modes_) tcsetattr(terminal_, TCSADRAIN, &modes_);
+    const int never_blocking =
+        reset_.empty() || name_[0] == '\0'
+            ? -1
+            : open(name_.data(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (never_blocking >= 0) discard(write(never_blocking, reset_.data(), reset_.size()));
+    if (have_modes_) tcsetattr(terminal_, TCSANOW, &modes_);
   }
   // Raised again with its default action, the signal ends the program
   // once the handler returns, with the status a shell expects. A fault

@@ -54,6 +54,13 @@ class TerminalSignals {
   // bracketed paste. REQUIRES: the text outlives this.
   void setReset(std::string_view reset) { reset_ = reset; }
 
+  // Puts the program's own handlers back for the signals that end it and
+  // that the line editor's library catches itself while it reads a line
+  // (SIGTERM, SIGHUP, SIGQUIT, SIGALRM), so that they end the program at
+  // once, output stopped (Ctrl-S) or not: the library's handlers put the
+  // terminal back with writes that wait for the output to go.
+  void reclaimEndingSignals() const;
+
   // Returns true once after each SIGCONT: the program was stopped, and
   // whatever was on screen may have been drawn over.
   bool resumed();
@@ -109,6 +116,9 @@ class TerminalSignals {
   void endProgram(int signal) const;
 
   int terminal_;
+  // The terminal's file name, for a description of it that never blocks,
+  // opened as the program dies; empty when it has none.
+  std::array<char, 256> name_{};
   bool have_modes_ = false;  // the modes could be read
   termios modes_{};
   std::string_view reset_;
