@@ -254,6 +254,37 @@ TEST(JobControlTest, TheJobStopsAndEndsTogether) {
   }
 }
 
+// Started in the background, or continued there with bg, the program
+// takes nothing of the terminal until fg brings it to the foreground:
+// then it prompts and echoes as usual, and the shell's own modes are
+// left alone.
+TEST(JobControlTest, InTheBackgroundUntilFg) {
+  for (const bool started_there : {true, false}) {
+    SCOPED_TRACE(started_there ? "started with &" : "Ctrl-Z at the count prompt, then bg");
+    Shell shell("less");
+    PtySession& terminal = shell.terminal();
+    if (started_there) {
+      ASSERT_TRUE(shell.runs(programLine() + " &"));
+    } else {
+      ASSERT_TRUE(shell.runs(programLine()));
+      ASSERT_TRUE(terminal.shows(COUNT));
+      terminal.type("\x1a");  // Ctrl-Z
+      ASSERT_TRUE(terminal.shows("Stopped"));
+      ASSERT_TRUE(shell.runs("bg"));
+    }
+    ASSERT_TRUE(shell.answers());
+    ASSERT_TRUE(shell.runs("fg"));
+    ASSERT_TRUE(terminal.plays({
+        {"", {COUNT}},
+        {"1000\n", {MENU}},
+        {"w u999\n", {"w u999", onScreen(positionAnswer(999)), MENU}},
+        {"q\n", {}},
+    }));
+    EXPECT_TRUE(shell.jobGone());
+    EXPECT_TRUE(shell.answers());
+  }
+}
+
 }  // namespace
 }  // namespace webpages::testing
 #endif

@@ -131,6 +131,7 @@ LineEditor::LineEditor(OpenKey /*key*/, const WebPageList& list, int terminal, C
   rl_getc_function = &LineEditor::getKey;
   rl_signal_event_hook = &LineEditor::afterSignal;
   rl_startup_hook = &LineEditor::atLineStart;
+  rl_prep_term_function = &LineEditor::prepareTerminal;
   // LINES and COLUMNS would otherwise follow the window, and a pager run
   // later would take them for a fixed size.
   rl_change_environment = 0;
@@ -184,6 +185,7 @@ LineEditor::~LineEditor() {
   rl_getc_function = rl_getc;
   rl_signal_event_hook = nullptr;
   rl_startup_hook = nullptr;
+  rl_prep_term_function = rl_prep_terminal;
   rl_attempted_completion_function = nullptr;
   active_editor = nullptr;
 }
@@ -452,6 +454,13 @@ int LineEditor::atLineStart() {
   // readline has just put its own handlers in.
   active_editor->signals_->reclaimEndingSignals();
   return 0;
+}
+
+void LineEditor::prepareTerminal(int meta) {
+  // readline takes the terminal's modes at the start of each line and
+  // after each stop; from the background they are still the shell's. An
+  // orphaned group that never gets the foreground reads without them.
+  if (active_editor->signals_->awaitForeground()) rl_prep_terminal(meta);
 }
 
 int LineEditor::afterSignal() {

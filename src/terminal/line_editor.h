@@ -115,6 +115,7 @@ class LineEditor : public InputSource {
   static int cancelLine(int count, int key);
   static int afterSignal();
   static int atLineStart();
+  static void prepareTerminal(int meta);
 
   // Reads and drops the rest of a paste cut short, from `fd`, up to its end
   // mark or until input pauses; what comes after the mark is kept.

@@ -29,6 +29,10 @@ constexpr int FAULTS[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIG
 // reads a line.
 constexpr int CAUGHT_BY_THE_LINE_EDITOR[] = {SIGTERM, SIGHUP, SIGQUIT, SIGALRM};
 
+// How many times a program in the background stops itself before it takes
+// the terminal to be one whose foreground it will not get.
+constexpr int FOREGROUND_TRIES = 3;
+
 // Whether `signal`, left at its default action, ends the program.
 bool ends(int signal) {
   switch (signal) {
@@ -114,6 +118,20 @@ void TerminalSignals::reclaimEndingSignals() const {
   action.sa_mask = signalSet({SIGTSTP, SIGTTIN, SIGTTOU});
   for (const int signal : CAUGHT_BY_THE_LINE_EDITOR) {
     if (dispositions_[signal]) sigaction(signal, &action, nullptr);
+  }
+}
+
+bool TerminalSignals::awaitForeground() const {
+  for (int tries = 0;; ++tries) {
+    const pid_t foreground = tcgetpgrp(terminal_);
+    if (foreground < 0 || foreground == getpgrp()) return true;
+    if (tries == FOREGROUND_TRIES) return false;
+    const SignalDisposition stop(SIGTTIN, SIG_DFL);
+    const sigset_t input = signalSet({SIGTTIN});
+    sigset_t before;
+    sigprocmask(SIG_UNBLOCK, &input, &before);
+    discard(kill(0, SIGTTIN));  // the group stops here until it is continued
+    sigprocmask(SIG_SETMASK, &before, nullptr);
   }
 }
 

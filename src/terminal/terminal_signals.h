@@ -61,6 +61,15 @@ class TerminalSignals {
   // terminal back with writes that wait for the output to go.
   void reclaimEndingSignals() const;
 
+  // Waits until the program's process group has the terminal, stopping
+  // the group with SIGTTIN meanwhile, as a shell's job does that reads its
+  // terminal from the background: a program started or continued there
+  // takes nothing of the terminal (its modes, say) until it is in the
+  // foreground. Returns true once it is, or when the terminal is not the
+  // program's controlling one; false after a few tries that did not stop
+  // the program (an orphaned group, which SIGTTIN does not stop).
+  bool awaitForeground() const;
+
   // Returns true once after each SIGCONT: the program was stopped, and
   // whatever was on screen may have been drawn over.
   bool resumed();
