@@ -136,12 +136,19 @@ class Shell {
 // The program's process, a child of the shell that a Shell runs.
 pid_t programOfShell() { return childNamed(childNamed(getpid(), "bash"), "webpages"); }
 
+// The less that `program` pages with: the child of its pager's
+// supervisor, itself a copy of the program, or of a shell that it runs.
+pid_t pagerOf(pid_t program) {
+  const pid_t supervisor = childNamed(program, "webpages");
+  const pid_t pager = childNamed(supervisor, "less");
+  return pager > 0 ? pager : childNamed(childNamed(supervisor, "sh"), "less");
+}
+
 // Waits until the pager of `program` has stopped: less stops only once it
 // has put the terminal back, and a key typed at the shell before then may
 // still reach it.
 bool pagerStopped(pid_t program) {
-  pid_t pager = childNamed(program, "less");
-  if (pager <= 0) pager = childNamed(childNamed(program, "sh"), "less");  // run by a shell
+  const pid_t pager = pagerOf(program);
   return pager > 0 && eventually([pager] { return stateOf(pager) == 'T'; });
 }
 
@@ -224,7 +231,7 @@ TEST(JobControlTest, TheJobStopsAndEndsTogether) {
     PtySession& terminal = shell.terminal();
     ASSERT_TRUE(shell.pages(programLine()));
     const pid_t program = programOfShell();
-    const pid_t pager = childNamed(program, "less");
+    const pid_t pager = pagerOf(program);
     ASSERT_GT(pager, 0);
     kill(program, SIGTSTP);
     ASSERT_TRUE(terminal.shows("Stopped"));

@@ -4,10 +4,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#if defined(__linux__)
-#include <sys/prctl.h>
-#endif
 
+#include <algorithm>
 #include <cassert>
 #include <csignal>
 #include <cstdlib>
@@ -19,90 +17,28 @@
 #include "posix/signal_disposition.h"
 #include "posix/unique_fd.h"
 #include "terminal/fd_streams.h"
+#include "terminal/pager_supervisor.h"
 #include "terminal/window_size.h"
 
 namespace webpages {
 
 namespace {
 
-// The pager's process, from its start to its end.
-class PagerProcess {
- public:
-  PagerProcess() = default;
-  PagerProcess(const PagerProcess&) = delete;
-  PagerProcess& operator=(const PagerProcess&) = delete;
-
-  // Starts `command` reading the pipe end `input`, writing to `terminal`,
-  // and holding `alive` open. Returns false if it could not.
-  bool start(const std::string& command, int input, int terminal, int alive) {
-    // Everything the child needs is made before the fork.
-    std::optional<std::vector<std::string>> words = simpleCommandWords(command);
-    std::vector<char*> arguments;
-    if (words) {
-      for (std::string& word : *words) arguments.push_back(word.data());
-    } else {
-      static char shell[] = "sh";
-      static char dash_c[] = "-c";
-      arguments = {shell, dash_c, const_cast<char*>(command.c_str())};
-    }
-    arguments.push_back(nullptr);
-    const pid_t parent = getpid();
-    // No handler of the program's may run in the child, which has none of
-    // its state: signals wait until the child has put the defaults back.
-    sigset_t all;
-    sigset_t before;
-    sigfillset(&all);
-    sigprocmask(SIG_SETMASK, &all, &before);
-    pid_ = fork();
-    if (pid_ == 0) {
-#if defined(PR_SET_PDEATHSIG)
-      // The program may have died before the death signal was asked for.
-      if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
-#endif
-      for (int signal = 1; signal < NSIG; ++signal) {
-        if (signal == SIGPIPE || !signalIgnored(signal)) setDisposition(signal, SIG_DFL);
-      }
-      sigprocmask(SIG_SETMASK, &before, nullptr);
-      if (dup2(input, STDIN_FILENO) < 0 || fcntl(alive, F_SETFD, 0) != 0) _exit(127);
-      if (terminal != STDOUT_FILENO &&
-          (dup2(terminal, STDOUT_FILENO) < 0 || dup2(terminal, STDERR_FILENO) < 0)) {
-        _exit(127);
-      }
-      if (std::getenv("LESS") == nullptr) setenv("LESS", "FRX", 1);
-      if (words) {
-        execvp(arguments[0], arguments.data());
-      } else {
-        execv("/bin/sh", arguments.data());
-      }
-      _exit(127);
-    }
-    sigprocmask(SIG_SETMASK, &before, nullptr);
-    return pid_ > 0;
-  }
-
-  pid_t pid() const { return pid_; }
-
-  // Waits for the pager to end. Returns its status as waitpid() gives it.
-  int wait() {
-    if (pid_ <= 0 || ended_) return status_;
-    int status = 0;
-    const pid_t got = retryOnInterrupt([&] { return waitpid(pid_, &status, 0); });
-    ended_ = true;
-    status_ = got > 0 ? status : 0;
-    return status_;
-  }
-
-  ~PagerProcess() { wait(); }
-
- private:
-  pid_t pid_ = -1;
-  bool ended_ = false;
-  int status_ = 0;
-};
-
 bool isCommandByte(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
          std::string_view("_./,:+@%^=-").find(c) != std::string_view::npos;
+}
+
+// Whether the name before the = of `word` is one a shell takes for an
+// assignment.
+bool isAssignment(std::string_view word) {
+  const std::size_t equals = word.find('=');
+  if (equals == 0 || equals == std::string_view::npos) return false;
+  if (word[0] >= '0' && word[0] <= '9') return false;
+  const std::string_view name = word.substr(0, equals);
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  });
 }
 
 }  // namespace
@@ -131,7 +67,11 @@ std::optional<std::vector<std::string>> simpleCommandWords(std::string_view comm
     while (at < command.size() && isCommandByte(command[at])) ++at;
     words.emplace_back(command.substr(start, at - start));
   }
-  if (words.empty() || words.front().find('=') != std::string::npos) return std::nullopt;
+  // Leading assignments go in the command's environment; a first word
+  // with a = that is none is left to the shell.
+  std::size_t first = 0;
+  while (first < words.size() && isAssignment(words[first])) ++first;
+  if (first == words.size() || words[first].find('=') != std::string::npos) return std::nullopt;
   return words;
 }
 
@@ -153,48 +93,102 @@ bool onPath(std::string_view name, std::string_view path) {
 }
 
 struct Pager::Run {
-  Run(TerminalSignals& signals, UniqueFd writing_end, UniqueFd alive_end)
-      : paging(signals),
-        writing(std::move(writing_end)),
-        to_pager(writing.get()),
-        alive(std::move(alive_end)) {}
+  Run(TerminalSignals& signals, UniqueFd writing_end)
+      : paging(signals), writing(std::move(writing_end)), to_pager(writing.get()) {}
 
-  // Made before the pager starts and gone after it has ended.
+  // Made before the supervisor starts and gone after the pager has ended.
   TerminalSignals::Paging paging;
-  PagerProcess process;
   UniqueFd writing;
   FdOutput to_pager;
-  // Every process of the pager holds the writing end of this pipe, which
-  // reads as ended once the last of them has gone: a shell that runs the
-  // pager may die (of Ctrl-\, say) and leave it showing the listing.
-  UniqueFd alive;
+  UniqueFd requests;  // a byte for each stop, to the supervisor
+  UniqueFd replies;   // ... and back, once the pager has stopped
+  UniqueFd status;    // the pager's wait status, from the supervisor
+  pid_t supervisor = -1;
 };
+
+namespace {
+
+// A pipe whose ends are not passed on to programs run, or std::nullopt.
+std::optional<std::pair<UniqueFd, UniqueFd>> makePipe() {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return std::nullopt;
+  return std::make_pair(UniqueFd(ends[0]), UniqueFd(ends[1]));
+}
+
+}  // namespace
 
 Pager::Pager(std::string command, int terminal, TerminalSignals& signals)
     : command_(std::move(command)), terminal_(terminal), signals_(&signals) {}
 
 Pager::~Pager() {
   if (run_) discard(finish());
+  reapLingering();
 }
 
 std::optional<winsize> Pager::window() const { return windowSize(terminal_); }
 
+void Pager::reapLingering() {
+  if (lingering_ > 0 && waitpid(lingering_, nullptr, WNOHANG) != 0) lingering_ = -1;
+}
+
 OutputSink* Pager::start() {
   assert(!run_);
-  int pipe_ends[2];
-  if (pipe2(pipe_ends, O_CLOEXEC) != 0) return nullptr;
-  UniqueFd reading(pipe_ends[0]);
-  UniqueFd writing(pipe_ends[1]);
-  int alive_ends[2];
-  if (pipe2(alive_ends, O_CLOEXEC) != 0) return nullptr;
-  UniqueFd alive(alive_ends[0]);
-  UniqueFd alive_in_pager(alive_ends[1]);
+  reapLingering();
+  auto input = makePipe();
+  auto requests = makePipe();
+  auto replies = makePipe();
+  auto status = makePipe();
+  if (!input || !requests || !replies || !status) return nullptr;
   try {
-    auto run = std::make_unique<Run>(*signals_, std::move(writing), std::move(alive));
-    if (!run->process.start(command_, reading.get(), terminal_, alive_in_pager.get())) {
-      return nullptr;
+    // Everything the supervisor needs is made before the fork.
+    std::optional<std::vector<std::string>> words = simpleCommandWords(command_);
+    SupervisorPlan plan;
+    plan.program = getpid();
+    if (words) {
+      for (std::string& word : *words) plan.arguments.push_back(word.data());
+      while (plan.assignments < words->size() && isAssignment((*words)[plan.assignments])) {
+        ++plan.assignments;
+      }
+    } else {
+      static char shell[] = "sh";
+      static char dash_c[] = "-c";
+      plan.arguments = {shell, dash_c, command_.data()};
+      plan.through_shell = true;
     }
-    run->paging.follow(run->process.pid());
+    plan.arguments.push_back(nullptr);
+    plan.input = input->first.get();
+    plan.terminal = terminal_;
+    plan.requests = requests->first.get();
+    plan.replies = replies->second.get();
+    plan.status = status->second.get();
+    sigemptyset(&plan.ignored);
+    for (int signal = 1; signal < NSIG; ++signal) {
+      // The program ignores SIGPIPE while it pages, for its own sake.
+      if (signal != SIGPIPE && signalIgnored(signal)) sigaddset(&plan.ignored, signal);
+    }
+    plan.modes = signals_->foundModes();
+    auto run = std::make_unique<Run>(*signals_, std::move(input->second));
+    // No handler of the program's may run in the supervisor, which has
+    // none of its state: signals wait until it has put its own in.
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_SETMASK, &all, &plan.mask);
+    const pid_t supervisor = fork();
+    if (supervisor == 0) {
+      // The program's ends: the pager must see its input end.
+      close(run->writing.get());
+      close(requests->second.get());
+      close(replies->first.get());
+      close(status->first.get());
+      superviseCommand(plan);
+    }
+    sigprocmask(SIG_SETMASK, &plan.mask, nullptr);
+    if (supervisor < 0) return nullptr;
+    run->supervisor = supervisor;
+    run->requests = std::move(requests->second);
+    run->replies = std::move(replies->first);
+    run->status = std::move(status->first);
+    run->paging.follow(run->requests.get(), run->replies.get());
     run_ = std::move(run);
   } catch (const std::bad_alloc&) {
     // No memory for the pager's words: it did not start.
@@ -206,10 +200,18 @@ OutputSink* Pager::start() {
 bool Pager::finish() {
   assert(run_);
   run_->writing.reset();
-  const int status = run_->process.wait();
-  char byte = 0;
-  discard(retryOnInterrupt([&] { return read(run_->alive.get(), &byte, 1); }));
+  int status = 0;
+  const ssize_t got =
+      retryOnInterrupt([&] { return read(run_->status.get(), &status, sizeof status); });
+  // A supervisor gone without a word (killed with the job) leaves the text
+  // taken as shown.
+  if (got != static_cast<ssize_t>(sizeof status)) status = 0;
+  const pid_t supervisor = run_->supervisor;
   run_.reset();
+  // The supervisor stays while processes the pager left run on, and ends
+  // them should the program die first.
+  reapLingering();
+  if (waitpid(supervisor, nullptr, WNOHANG) == 0) lingering_ = supervisor;
   // The shell's 127 and 126 (no such command, not executable) and any other
   // error status: the text may not have been seen.
   return !WIFEXITED(status) || WEXITSTATUS(status) == 0;

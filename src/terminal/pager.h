@@ -4,6 +4,7 @@
 #define WEBPAGES_TERMINAL_PAGER_H_
 
 #include <sys/ioctl.h>
+#include <sys/types.h>
 
 #include <functional>
 #include <memory>
@@ -31,8 +32,9 @@ bool onPath(std::string_view name, std::string_view path);
 
 // The words of `command` when it is a simple command that needs no shell:
 // words of letters, digits and the marks _ . / , : + @ % ^ = - parted by
-// blanks, the first with no = (an assignment). std::nullopt for anything
-// else, which the shell must read.
+// blanks, where leading assignments (NAME=value, for the command's
+// environment) may come before the command's first word, which holds no
+// =. std::nullopt for anything else, which the shell must read.
 std::optional<std::vector<std::string>> simpleCommandWords(std::string_view command);
 
 // Runs the user's pager on the terminal at file descriptor `terminal`, for
@@ -45,11 +47,11 @@ std::optional<std::vector<std::string>> simpleCommandWords(std::string_view comm
 // in the program's own process group, under TerminalSignals::Paging: the
 // shell's job control (Ctrl-Z, fg, bg, kill %1) acts on the program and
 // the pager together, and the program never moves the terminal's
-// foreground. No pager outlives the program, whatever ends it: the pager's
-// process asks for SIGKILL when the program dies. A simple command is run
-// without a shell, so that the pager itself is that process; any other
-// runs through /bin/sh -c, and a pager the shell forks is left, when the
-// program dies, in a group without the terminal, whose reads of it fail.
+// foreground. A simple command is run without a shell, and any other
+// through /bin/sh -c. Each pager runs under a supervisor of its own (see
+// superviseCommand()), the program's child, so that no process of the
+// pager's command outlives the program, whatever ends it, SIGKILL
+// included.
 class Pager {
  public:
   // REQUIRES: `signals` outlives this.
@@ -66,8 +68,10 @@ class Pager {
   // nullptr when it could not start. REQUIRES: no pager started here runs.
   OutputSink* start();
 
-  // Ends the pager's input and returns once every process of the pager has
-  // gone, a pager whose shell died (of Ctrl-\, say) included. Returns
+  // Ends the pager's input and returns once the pager's command has ended
+  // (the shell, or the program it is), without waiting for what it leaves
+  // running; when that shell died of a signal (of Ctrl-\, say), once every
+  // process it left has gone too, as these may still show the text. Returns
   // false when the text may not have been shown: the shell could not start
   // the command (status 127 or 126), or it ended with another error
   // status. A pager that the person quits early has shown it.
@@ -82,6 +86,12 @@ class Pager {
   int terminal_;
   TerminalSignals* signals_;
   std::unique_ptr<Run> run_;
+  // The supervisor of a pager that has ended but left processes running,
+  // which it ends should the program die; reaped once it has gone.
+  pid_t lingering_ = -1;
+
+  // Reaps lingering_ if it has gone.
+  void reapLingering();
 };
 
 }  // namespace webpages

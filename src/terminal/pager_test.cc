@@ -43,9 +43,9 @@ TEST(PagerTest, FindsProgramsOnThePath) {
   EXPECT_FALSE(onPath("tmp", "/"));  // a directory is no program
 }
 
-// A command of words alone runs without a shell, so that the pager is the
-// process that carries the death signal; anything a shell would read
-// otherwise goes to the shell.
+// A command of words alone, after assignments for its environment, runs
+// without a shell, so that the pager is the process its supervisor waits
+// for; anything a shell would read otherwise goes to the shell.
 TEST(PagerTest, SimpleCommandsAreSplitIntoWords) {
   using Words = std::vector<std::string>;
   const struct {
@@ -57,7 +57,11 @@ TEST(PagerTest, SimpleCommandsAreSplitIntoWords) {
       {"/usr/bin/less --prompt=x +G", Words{"/usr/bin/less", "--prompt=x", "+G"}},
       {"", std::nullopt},
       {"   ", std::nullopt},
-      {"LESS=R less", std::nullopt},  // an assignment
+      {"LESS=R less", Words{"LESS=R", "less"}},  // for its environment
+      {"LESS=R A_1=x less -S", Words{"LESS=R", "A_1=x", "less", "-S"}},
+      {"LESS=R", std::nullopt},     // assignments alone
+      {"1A=R less", std::nullopt},  // no name: the shell runs it as a command
+      {"less LESS=R", Words{"less", "LESS=R"}},
       {"less; true", std::nullopt},
       {"less | cat", std::nullopt},
       {"less > out", std::nullopt},

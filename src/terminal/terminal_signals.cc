@@ -1,11 +1,12 @@
 #include "terminal/terminal_signals.h"
 
 #include <fcntl.h>
-#include <sys/wait.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
 #include <climits>
 #include <ctime>
 #include <initializer_list>
@@ -191,6 +192,7 @@ void TerminalSignals::onStop(int /*signal*/, siginfo_t* info, void* /*context*/)
   // say, is dropped rather than left to stop the program again once it
   // is continued.
   setDisposition(SIGTSTP, SIG_IGN);
+  const int saved_errno = errno;
   TerminalSignals* const self = active_signals;
   if (self != nullptr) self->continues_ = 0;
   sigset_t stop;
@@ -203,20 +205,38 @@ void TerminalSignals::onStop(int /*signal*/, siginfo_t* info, void* /*context*/)
   if (!fromKeyboard(info)) discard(kill(0, SIGTSTP));
   // The shell takes the terminal back once the program has stopped, and
   // the pager must have put its modes back and stopped reading first.
-  const pid_t pager = self != nullptr ? self->pager_ : 0;
-  constexpr timespec TICK = {0, 10'000'000};
-  for (int tick = 0; pager > 0 && tick < 200; ++tick) {
-    int status = 0;
-    if (waitpid(pager, &status, WUNTRACED | WNOHANG) != 0) break;
-    nanosleep(&TICK, nullptr);
-  }
+  const bool pager_ended = self != nullptr && !self->pagerStops();
   // A job the shell has continued meanwhile, as it may once a process of
   // the job other than the program has stopped, goes on.
   setDisposition(SIGTSTP, SIG_DFL);
-  if (self == nullptr || self->continues_ == 0) {
+  if (!pager_ended && (self == nullptr || self->continues_ == 0)) {
     discard(raise(SIGTSTP));  // the program stops here until it is continued
   }
   setDisposition(SIGTSTP, &TerminalSignals::onStop, SA_RESTART);
+  errno = saved_errno;
+}
+
+bool TerminalSignals::pagerStops() {
+  const int requests = requests_;
+  const int replies = replies_;
+  if (requests < 0 || replies < 0) return true;
+  stops_ = (stops_ + 1) & 0xFF;
+  const auto asked = static_cast<unsigned char>(stops_);
+  if (retryOnInterrupt([&] { return write(requests, &asked, 1); }) != 1) return false;
+  for (;;) {
+    pollfd ready{replies, POLLIN, 0};
+    if (poll(&ready, 1, -1) < 0) {
+      // A job continued meanwhile goes on, stopped or not.
+      if (errno == EINTR && continues_ == 0) continue;
+      return errno == EINTR;
+    }
+    unsigned char reply = 0;
+    const ssize_t got = read(replies, &reply, 1);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;  // the pager has ended
+    if (reply == asked) return true;
+    // The answer to a stop given up earlier.
+  }
 }
 
 TerminalSignals::Paging::Paging(TerminalSignals& signals)
@@ -234,7 +254,8 @@ TerminalSignals::Paging::~Paging() {
   // while it paged may not set them.
   if (have_modes_ && tcgetpgrp(terminal) == getpgrp()) tcsetattr(terminal, TCSADRAIN, &modes_);
   signals_->paging_ = 0;
-  signals_->pager_ = 0;
+  signals_->requests_ = -1;
+  signals_->replies_ = -1;
 }
 
 }  // namespace webpages

@@ -70,6 +70,12 @@ class TerminalSignals {
   // the program (an orphaned group, which SIGTTIN does not stop).
   bool awaitForeground() const;
 
+  // The terminal's modes when this was made, before the program changed
+  // them; std::nullopt when they could not be read.
+  std::optional<termios> foundModes() const {
+    return have_modes_ ? std::optional<termios>(modes_) : std::nullopt;
+  }
+
   // Returns true once after each SIGCONT: the program was stopped, and
   // whatever was on screen may have been drawn over.
   bool resumed();
@@ -105,8 +111,16 @@ class TerminalSignals {
     Paging(const Paging&) = delete;
     Paging& operator=(const Paging&) = delete;
 
-    // The pager's process, the program's child, which a stop waits for.
-    void follow(pid_t pager) { signals_->pager_ = pager; }
+    // The pipe ends to the pager's supervisor: a stop of the program
+    // writes a byte to `requests` and waits, without a time limit, for it
+    // to come back on `replies`, once every process of the pager has
+    // stopped (put its modes back and stopped reading). A pager that ends
+    // instead (`replies` ends) means no stop. REQUIRES: both stay open
+    // while this exists.
+    void follow(int requests, int replies) {
+      signals_->requests_ = requests;
+      signals_->replies_ = replies;
+    }
 
    private:
     TerminalSignals* signals_;
@@ -119,6 +133,11 @@ class TerminalSignals {
  private:
   static void onSignal(int signal, siginfo_t* info, void* context);
   static void onStop(int signal, siginfo_t* info, void* context);
+
+  // Asks the pager's supervisor, if a pager runs, to tell once the pager
+  // has stopped, and waits for it. Returns false when the pager ended
+  // instead. Async-signal-safe.
+  bool pagerStops();
 
   // Puts the terminal back, when the program's group has it, and ends the
   // program by `signal`. Async-signal-safe.
@@ -138,7 +157,10 @@ class TerminalSignals {
   volatile sig_atomic_t interrupts_ = 0;
   int taken_ = 0;  // interrupts_ when takeInterrupt() last said true
   volatile sig_atomic_t paging_ = 0;
-  volatile sig_atomic_t pager_ = 0;  // the pager's process, while it pages
+  // The pipe ends to the pager's supervisor, while it pages; -1 for none.
+  volatile sig_atomic_t requests_ = -1;
+  volatile sig_atomic_t replies_ = -1;
+  volatile sig_atomic_t stops_ = 0;  // the byte of the last stop asked about
   // Of each signal by its number; none for one left as it was.
   std::array<std::optional<SignalDisposition>, NSIG> dispositions_;
 };

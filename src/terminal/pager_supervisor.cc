@@ -1,0 +1,213 @@
+#include "terminal/pager_supervisor.h"
+
+#include <sys/select.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+
+#include "posix/discard.h"
+#include "posix/process_tree.h"
+#include "posix/signal_disposition.h"
+
+namespace webpages {
+
+namespace {
+
+// The signal the supervisor asks for when its parent, the program, dies.
+constexpr int PROGRAM_DIED = SIGUSR2;
+
+// How often the supervisor looks whether the command's processes have
+// stopped, while a stop waits for them.
+constexpr timespec STOP_LOOK = {0, 2'000'000};
+
+// How long the command's processes have to end after SIGTERM, in ticks.
+constexpr timespec TICK = {0, 10'000'000};
+constexpr int GRACE_TICKS = 50;
+
+// Set by the supervisor's handlers, which it lets run only while it waits.
+volatile sig_atomic_t child_changed = 0;
+volatile sig_atomic_t program_died = 0;
+
+void onChild(int /*signal*/) { child_changed = 1; }
+void onProgramDied(int /*signal*/) { program_died = 1; }
+
+// In the command's process: its streams, signals and environment, then
+// the command itself.
+[[noreturn]] void execCommand(const SupervisorPlan& plan, pid_t supervisor) {
+#if defined(PR_SET_PDEATHSIG)
+  if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != supervisor) _exit(127);
+#else
+  static_cast<void>(supervisor);
+#endif
+  for (int signal = 1; signal < NSIG; ++signal) {
+    setDisposition(signal, sigismember(&plan.ignored, signal) == 1 ? SIG_IGN : SIG_DFL);
+  }
+  sigprocmask(SIG_SETMASK, &plan.mask, nullptr);
+  if (dup2(plan.input, STDIN_FILENO) < 0) _exit(127);
+  if (plan.terminal != STDOUT_FILENO &&
+      (dup2(plan.terminal, STDOUT_FILENO) < 0 || dup2(plan.terminal, STDERR_FILENO) < 0)) {
+    _exit(127);
+  }
+  if (std::getenv("LESS") == nullptr) setenv("LESS", "FRX", 1);
+  for (std::size_t i = 0; i < plan.assignments; ++i) putenv(plan.arguments[i]);
+  if (plan.through_shell) {
+    execv("/bin/sh", plan.arguments.data());
+  } else {
+    char* const* const words = plan.arguments.data() + plan.assignments;
+    execvp(words[0], words);
+  }
+  _exit(127);
+}
+
+// Reaps the supervisor's children that have ended; notes the command's
+// status when it is one of them. Returns whether any child is left.
+bool reap(pid_t command, int& status, bool& ended) {
+  for (;;) {
+    int child_status = 0;
+    const pid_t got = waitpid(-1, &child_status, WNOHANG);
+    if (got > 0) {
+      if (got == command) {
+        status = child_status;
+        ended = true;
+      }
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    return !(got < 0 && errno == ECHILD);
+  }
+}
+
+// The processes that descend from the supervisor, or the command alone
+// where the system does not list them.
+std::vector<ProcessState> commandProcesses(pid_t supervisor, pid_t command, bool ended) {
+  Descendants found = descendantsOf(supervisor);
+  if (!found.known && !ended) found.processes.push_back(ProcessState{command, 'R'});
+  return found.processes;
+}
+
+// Ends every process of the command: SIGTERM first, which a pager acts on
+// (less puts the terminal back), then SIGKILL.
+void endCommand(pid_t supervisor, pid_t command, int& status, bool& ended) {
+  for (const ProcessState& process : commandProcesses(supervisor, command, ended)) {
+    discard(kill(process.pid, SIGTERM));
+    discard(kill(process.pid, SIGCONT));
+  }
+  for (int tick = 0; tick < GRACE_TICKS; ++tick) {
+    if (!reap(command, status, ended)) return;
+    nanosleep(&TICK, nullptr);
+  }
+  while (reap(command, status, ended)) {
+    for (const ProcessState& process : commandProcesses(supervisor, command, ended)) {
+      discard(kill(process.pid, SIGKILL));
+    }
+    nanosleep(&TICK, nullptr);
+  }
+}
+
+// Puts the terminal's modes back, where the supervisor's group has the
+// terminal.
+void putModesBack(const SupervisorPlan& plan) {
+  if (!plan.modes || tcgetpgrp(plan.terminal) != getpgrp()) return;
+  setDisposition(SIGTTOU, SIG_DFL);
+  sigset_t output;
+  sigemptyset(&output);
+  sigaddset(&output, SIGTTOU);
+  sigprocmask(SIG_UNBLOCK, &output, nullptr);
+  tcsetattr(plan.terminal, TCSANOW, &*plan.modes);
+}
+
+// Whether every process of the command has stopped or ended.
+bool commandStopped(pid_t supervisor) {
+  const Descendants found = descendantsOf(supervisor);
+  // Where the system does not list them, the stop is taken as made.
+  for (const ProcessState& process : found.processes) {
+    if (!process.stoppedOrEnded()) return false;
+  }
+  return true;
+}
+
+void closeEnd(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+}  // namespace
+
+void superviseCommand(const SupervisorPlan& plan) {
+  // Every signal stays blocked, as the fork left them, but while the
+  // supervisor waits, and then only these two: the keyboard's signals
+  // and the job's stops are the command's.
+  const pid_t self = getpid();
+#if defined(PR_SET_PDEATHSIG)
+  discard(prctl(PR_SET_PDEATHSIG, PROGRAM_DIED));
+#endif
+#if defined(PR_SET_CHILD_SUBREAPER)
+  discard(prctl(PR_SET_CHILD_SUBREAPER, 1));
+#endif
+  for (int signal = 1; signal < NSIG; ++signal) setDisposition(signal, SIG_DFL);
+  setDisposition(SIGCHLD, &onChild);
+  setDisposition(PROGRAM_DIED, &onProgramDied);
+  if (getppid() != plan.program) program_died = 1;
+  sigset_t waiting;
+  sigfillset(&waiting);
+  sigdelset(&waiting, SIGCHLD);
+  sigdelset(&waiting, PROGRAM_DIED);
+
+  const pid_t command = fork();
+  if (command == 0) execCommand(plan, self);
+  close(plan.input);
+  int status = 0;
+  bool ended = command < 0;
+  if (ended) status = 127 << 8;  // as a shell reports a command it could not run
+  bool reported = false;
+  int requests = plan.requests;
+  int replies = plan.replies;
+  int status_end = plan.status;
+  int asked = -1;  // the byte of the stop waited for, or -1
+  for (;;) {
+    if (program_died != 0) {
+      program_died = 0;
+      if (getppid() != plan.program) {
+        endCommand(self, command, status, ended);
+        putModesBack(plan);
+        _exit(0);
+      }
+    }
+    child_changed = 0;
+    const bool children = reap(command, status, ended);
+    if (ended && !reported && (!WIFSIGNALED(status) || !children)) {
+      discard(write(status_end, &status, sizeof status));
+      closeEnd(status_end);
+      closeEnd(replies);
+      closeEnd(requests);
+      reported = true;
+      asked = -1;
+    }
+    if (reported && !children) _exit(0);
+    if (asked >= 0 && !reported && commandStopped(self)) {
+      const auto byte = static_cast<unsigned char>(asked);
+      discard(write(replies, &byte, 1));
+      asked = -1;
+    }
+    if (child_changed != 0 || program_died != 0) continue;
+    fd_set readable;
+    FD_ZERO(&readable);
+    if (requests >= 0) FD_SET(requests, &readable);
+    const int ready = pselect(requests + 1, &readable, nullptr, nullptr,
+                              asked >= 0 ? &STOP_LOOK : nullptr, &waiting);
+    if (ready > 0 && requests >= 0 && FD_ISSET(requests, &readable)) {
+      unsigned char byte = 0;
+      const ssize_t got = read(requests, &byte, 1);
+      if (got == 1) asked = byte;
+      if (got == 0) closeEnd(requests);
+    }
+  }
+}
+
+}  // namespace webpages
