@@ -30,10 +30,6 @@ constexpr int FAULTS[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIG
 // reads a line.
 constexpr int CAUGHT_BY_THE_LINE_EDITOR[] = {SIGTERM, SIGHUP, SIGQUIT, SIGALRM};
 
-// How many times a program in the background stops itself before it takes
-// the terminal to be one whose foreground it will not get.
-constexpr int FOREGROUND_TRIES = 3;
-
 // Whether `signal`, left at its default action, ends the program.
 bool ends(int signal) {
   switch (signal) {
@@ -123,17 +119,21 @@ void TerminalSignals::reclaimEndingSignals() const {
 }
 
 bool TerminalSignals::awaitForeground() const {
-  for (int tries = 0;; ++tries) {
-    const pid_t foreground = tcgetpgrp(terminal_);
-    if (foreground < 0 || foreground == getpgrp()) return true;
-    if (tries == FOREGROUND_TRIES) return false;
-    const SignalDisposition stop(SIGTTIN, SIG_DFL);
-    const sigset_t input = signalSet({SIGTTIN});
-    sigset_t before;
-    sigprocmask(SIG_UNBLOCK, &input, &before);
-    discard(kill(0, SIGTTIN));  // the group stops here until it is continued
-    sigprocmask(SIG_SETMASK, &before, nullptr);
-  }
+  const pid_t foreground = tcgetpgrp(terminal_);
+  if (foreground < 0 || foreground == getpgrp()) return true;
+  // Setting the foreground to the group that has it changes nothing; from
+  // the background the kernel stops the group with SIGTTOU instead, and
+  // looks again once it is continued, so that no fg can come between a
+  // look and a stop. In an orphaned group it fails at once. SIGTTOU must
+  // be neither ignored nor blocked meanwhile: the call would then move
+  // the foreground.
+  const SignalDisposition stop(SIGTTOU, SIG_DFL);
+  const sigset_t output = signalSet({SIGTTOU});
+  sigset_t before;
+  sigprocmask(SIG_UNBLOCK, &output, &before);
+  const int result = retryOnInterrupt([this] { return tcsetpgrp(terminal_, getpgrp()); });
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  return result == 0;
 }
 
 bool TerminalSignals::resumed() { return taken(continued_); }

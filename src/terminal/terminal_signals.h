@@ -61,13 +61,12 @@ class TerminalSignals {
   // terminal back with writes that wait for the output to go.
   void reclaimEndingSignals() const;
 
-  // Waits until the program's process group has the terminal, stopping
-  // the group with SIGTTIN meanwhile, as a shell's job does that reads its
-  // terminal from the background: a program started or continued there
-  // takes nothing of the terminal (its modes, say) until it is in the
-  // foreground. Returns true once it is, or when the terminal is not the
-  // program's controlling one; false after a few tries that did not stop
-  // the program (an orphaned group, which SIGTTIN does not stop).
+  // Waits until the program's process group has the terminal, stopped
+  // meanwhile, as a job is that touches its terminal from the background:
+  // a program started or continued there takes nothing of the terminal
+  // (its modes, say) until it is in the foreground. Returns true once it
+  // is, or when the terminal is not the program's controlling one; false
+  // for an orphaned group, which no stop would bring to the foreground.
   bool awaitForeground() const;
 
   // The terminal's modes when this was made, before the program changed
