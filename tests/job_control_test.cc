@@ -91,8 +91,10 @@ class Shell {
     ::testing::AssertionResult answered = terminal_.shows("answer-42");
     if (!answered) return answered;
     const std::string& screen = terminal_.screen();
-    const std::size_t modes = screen.rfind("stty -a");
-    if (screen.find("-icanon", modes) != std::string::npos ||
+    // stty's own output, which shows whether or not the line typed was
+    // echoed.
+    const std::size_t modes = screen.rfind("speed ");
+    if (modes == std::string::npos || screen.find("-icanon", modes) != std::string::npos ||
         screen.find("-echo ", modes) != std::string::npos) {
       return ::testing::AssertionFailure() << "the shell's modes are not sane:\n" << screen;
     }
@@ -113,7 +115,8 @@ class Shell {
   // Whether no process of the job is left on the terminal.
   bool jobGone() {
     return eventually([this] {
-      return terminal_.processesNamed("webpages") == 0 && terminal_.processesNamed("less") == 0;
+      return terminal_.processesNamed("webpages") == 0 && terminal_.processesNamed("less") == 0 &&
+             terminal_.processesNamed("more") == 0;
     });
   }
 
@@ -217,6 +220,48 @@ TEST(JobControlTest, NoPagerOutlivesTheProgram) {
     kill(program, number);
     EXPECT_TRUE(shell.jobGone());
     EXPECT_TRUE(shell.answers());
+  }
+}
+
+// No process of any kind of pager command outlives the program, whatever
+// signal ends it, SIGKILL included: a pager the shell forks, one given
+// assignments, one that ignores SIGHUP. Under a shell that does no job
+// control (bash -c) the terminal gets back the modes it had before the
+// program started even after SIGKILL. Each time the shell then gets the
+// next line whole, none of its keys taken by a pager left behind.
+TEST(JobControlTest, NoProcessOfAnyPagerCommandOutlivesTheProgram) {
+  if (!lessIsInstalled()) GTEST_SKIP() << "less is not installed";
+  const struct {
+    std::string pager;
+    bool under_bash_c;
+    std::vector<int> signals;
+  } cases[] = {
+      {"less; true", false, {SIGTERM, SIGUSR1, SIGKILL}},
+      {"LESS=-R less", false, {SIGTERM, SIGUSR1, SIGKILL}},
+      {"sh -c \"trap '' HUP; exec less\"", false, {SIGTERM, SIGUSR1, SIGKILL}},
+      {"less", true, {SIGKILL}},
+      {"more", true, {SIGKILL}},
+  };
+  for (const auto& c : cases) {
+    for (const int number : c.signals) {
+      SCOPED_TRACE("PAGER=" + c.pager + (c.under_bash_c ? " under bash -c, " : ", ") +
+                   strsignal(number));
+      Shell shell(c.pager);
+      PtySession& terminal = shell.terminal();
+      const std::string line =
+          c.under_bash_c ? "bash -c " + quoted(programLine() + "; true") : programLine();
+      ASSERT_TRUE(shell.pages(line));
+      const pid_t shell_process = childNamed(getpid(), "bash");
+      const pid_t program = c.under_bash_c
+                                ? childNamed(childNamed(shell_process, "bash"), "webpages")
+                                : childNamed(shell_process, "webpages");
+      ASSERT_GT(program, 0);
+      kill(program, number);
+      EXPECT_TRUE(shell.jobGone());
+      EXPECT_TRUE(shell.answers());
+      ASSERT_TRUE(shell.runs("echo AL$((1+1))IVE"));
+      EXPECT_TRUE(terminal.shows("AL2IVE"));
+    }
   }
 }
 

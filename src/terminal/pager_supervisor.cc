@@ -91,23 +91,14 @@ std::vector<ProcessState> commandProcesses(pid_t supervisor, pid_t command, bool
   return found.processes;
 }
 
-// Ends every process of the command: SIGTERM first, which a pager acts on
-// (less puts the terminal back), then SIGKILL.
-void endCommand(pid_t supervisor, pid_t command, int& status, bool& ended) {
-  for (const ProcessState& process : commandProcesses(supervisor, command, ended)) {
-    discard(kill(process.pid, SIGTERM));
-    discard(kill(process.pid, SIGCONT));
+// Whether every process of the command has stopped or ended.
+bool commandStopped(pid_t supervisor) {
+  const Descendants found = descendantsOf(supervisor);
+  // Where the system does not list them, the stop is taken as made.
+  for (const ProcessState& process : found.processes) {
+    if (!process.stoppedOrEnded()) return false;
   }
-  for (int tick = 0; tick < GRACE_TICKS; ++tick) {
-    if (!reap(command, status, ended)) return;
-    nanosleep(&TICK, nullptr);
-  }
-  while (reap(command, status, ended)) {
-    for (const ProcessState& process : commandProcesses(supervisor, command, ended)) {
-      discard(kill(process.pid, SIGKILL));
-    }
-    nanosleep(&TICK, nullptr);
-  }
+  return true;
 }
 
 // Puts the terminal's modes back, where the supervisor's group has the
@@ -122,14 +113,26 @@ void putModesBack(const SupervisorPlan& plan) {
   tcsetattr(plan.terminal, TCSANOW, &*plan.modes);
 }
 
-// Whether every process of the command has stopped or ended.
-bool commandStopped(pid_t supervisor) {
-  const Descendants found = descendantsOf(supervisor);
-  // Where the system does not list them, the stop is taken as made.
-  for (const ProcessState& process : found.processes) {
-    if (!process.stoppedOrEnded()) return false;
+// Ends every process of the command: SIGTERM first, which a pager acts on
+// (less puts the terminal back), then SIGKILL. The modes are put back
+// meanwhile too, for a pager that dies without, or sets its own as it ends.
+void endCommand(const SupervisorPlan& plan, pid_t supervisor, pid_t command, int& status,
+                bool& ended) {
+  for (const ProcessState& process : commandProcesses(supervisor, command, ended)) {
+    discard(kill(process.pid, SIGTERM));
+    if (process.stoppedOrEnded()) discard(kill(process.pid, SIGCONT));
   }
-  return true;
+  for (int tick = 0; tick < GRACE_TICKS; ++tick) {
+    if (!reap(command, status, ended)) return;
+    nanosleep(&TICK, nullptr);
+    putModesBack(plan);
+  }
+  while (reap(command, status, ended)) {
+    for (const ProcessState& process : commandProcesses(supervisor, command, ended)) {
+      discard(kill(process.pid, SIGKILL));
+    }
+    nanosleep(&TICK, nullptr);
+  }
 }
 
 void closeEnd(int& fd) {
@@ -174,7 +177,11 @@ void superviseCommand(const SupervisorPlan& plan) {
     if (program_died != 0) {
       program_died = 0;
       if (getppid() != plan.program) {
-        endCommand(self, command, status, ended);
+        // At once, before a shell that started the program and waits for
+        // it (bash -c) goes on and gives up the terminal; and again after
+        // the pager, which may have set its own as it ended.
+        putModesBack(plan);
+        endCommand(plan, self, command, status, ended);
         putModesBack(plan);
         _exit(0);
       }
