@@ -1025,6 +1025,29 @@ TEST(TerminalTest, NoPagerIsLeftWhenItsShellDies) {
   EXPECT_EQ(terminal.exitStatus(), 0);
   expectModesAsFound(terminal.modes());
 }
+
+// The program waits for the pager's command itself, not for what it leaves
+// running: the menu prompt comes as the command ends, and what it left
+// goes when the program does.
+TEST(TerminalTest, WhatThePagerLeavesRunningIsNotWaitedFor) {
+  TempDir dir;
+  writePages(dir, 100);
+  PtySession terminal(dir.path(), {}, pagedIn("cat; sleep 60 &"));
+  ASSERT_TRUE(terminal.opensMenuWith("100"));
+  ASSERT_TRUE(terminal.plays({
+      {"p\n", {"u99\r\n", MENU}},
+      {"w u5\n", {onScreen(positionAnswer(5)), MENU}},
+  }));
+  EXPECT_EQ(terminal.processesNamed("sleep"), 1);
+  terminal.type("q\n");
+  EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (terminal.processesNamed("sleep") > 0 && std::chrono::steady_clock::now() < deadline) {
+    usleep(10000);
+  }
+  EXPECT_EQ(terminal.processesNamed("sleep"), 0);
+  expectModesAsFound(terminal.modes());
+}
 #endif
 
 }  // namespace
