@@ -26,6 +26,10 @@ constexpr int PROGRAM_DIED = SIGUSR2;
 // stopped, while a stop waits for them.
 constexpr timespec STOP_LOOK = {0, 2'000'000};
 
+// How many looks go by before a process that has not stopped is sent its
+// stop again.
+constexpr int LOOKS_BEFORE_STOPPING_AGAIN = 50;
+
 // How long the command's processes have to end after SIGTERM, in ticks.
 constexpr timespec TICK = {0, 10'000'000};
 constexpr int GRACE_TICKS = 50;
@@ -91,14 +95,20 @@ std::vector<ProcessState> commandProcesses(pid_t supervisor, pid_t command, bool
   return found.processes;
 }
 
-// Whether every process of the command has stopped or ended.
-bool commandStopped(pid_t supervisor) {
+// Whether every process of the command has stopped or ended. When
+// `again`, those that have not get SIGTSTP once more, as a person presses
+// Ctrl-Z again: a pager may miss one that comes between its look for
+// signals and its wait for a key (less does), and stop only at the next.
+bool commandStopped(pid_t supervisor, bool again) {
   const Descendants found = descendantsOf(supervisor);
   // Where the system does not list them, the stop is taken as made.
+  bool stopped = true;
   for (const ProcessState& process : found.processes) {
-    if (!process.stoppedOrEnded()) return false;
+    if (process.stoppedOrEnded()) continue;
+    stopped = false;
+    if (again) discard(kill(process.pid, SIGTSTP));
   }
-  return true;
+  return stopped;
 }
 
 // Puts the terminal's modes back, where the supervisor's group has the
@@ -173,6 +183,7 @@ void superviseCommand(const SupervisorPlan& plan) {
   int replies = plan.replies;
   int status_end = plan.status;
   int asked = -1;  // the byte of the stop waited for, or -1
+  int looks = 0;   // at the processes, since the stop was asked for
   for (;;) {
     if (program_died != 0) {
       program_died = 0;
@@ -197,7 +208,8 @@ void superviseCommand(const SupervisorPlan& plan) {
       asked = -1;
     }
     if (reported && !children) _exit(0);
-    if (asked >= 0 && !reported && commandStopped(self)) {
+    if (asked >= 0 && !reported &&
+        commandStopped(self, ++looks % LOOKS_BEFORE_STOPPING_AGAIN == 0)) {
       const auto byte = static_cast<unsigned char>(asked);
       discard(write(replies, &byte, 1));
       asked = -1;
@@ -211,7 +223,10 @@ void superviseCommand(const SupervisorPlan& plan) {
     if (ready > 0 && requests >= 0 && FD_ISSET(requests, &readable)) {
       unsigned char byte = 0;
       const ssize_t got = read(requests, &byte, 1);
-      if (got == 1) asked = byte;
+      if (got == 1) {
+        asked = byte;
+        looks = 0;
+      }
       if (got == 0) closeEnd(requests);
     }
   }
