@@ -24,6 +24,29 @@ namespace {
 
 const std::string CTRL_C = "\x03";
 
+// Waits until the screen shows the menu prompt drawn afresh, a blank line
+// above it and nothing typed after it, with the cursor right after it.
+::testing::AssertionResult showsAFreshMenuPrompt(PtySession& terminal) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (;;) {
+    const Screen& screen = terminal.display();
+    const std::vector<std::string> rows = rowsOf(MENU_PROMPT, screen.columns());
+    const std::size_t last_line = MENU_PROMPT.size() - MENU_PROMPT.rfind('\n') - 1;
+    const Cursor cursor = screen.cursor();
+    const int top = cursor.row - static_cast<int>(rows.size()) + 1;
+    bool fresh = top >= 0 && cursor.column == static_cast<int>(last_line) % screen.columns();
+    for (std::size_t i = 0; fresh && i < rows.size(); ++i) {
+      fresh = screen.row(top + static_cast<int>(i)) == rows[i];
+    }
+    if (fresh) return ::testing::AssertionSuccess();
+    if (std::chrono::steady_clock::now() > deadline) {
+      return ::testing::AssertionFailure() << "no fresh menu prompt; the screen:\n"
+                                           << screen.picture();
+    }
+    terminal.pause(std::chrono::milliseconds(10));
+  }
+}
+
 // Ctrl-C while a listing typed ahead on the count line runs stops it
 // at a line end; the list stays whole.
 TEST(TerminalSignalsTest, InterruptStopsAListingTypedAheadOnTheCountLine) {
@@ -59,8 +82,8 @@ TEST(TerminalSignalsTest, InterruptOnceTheCommandsOfTheCountLineRun) {
   // no further until the Ctrl-C.
   ASSERT_TRUE(terminal.shows(MENU));
   terminal.type(CTRL_C);
+  ASSERT_TRUE(showsAFreshMenuPrompt(terminal));
   ASSERT_TRUE(terminal.plays({
-      {"", {MENU}},
       {"w http://x.example/2999\n", {onScreen(NOT_IN_LIST), MENU}},
       {"w u1\n", {onScreen(positionAnswer(1)), MENU}},
       {"q\n", {}},
@@ -304,7 +327,7 @@ TEST(TerminalSignalsTest, InterruptDuringAPasteThatIsNotBracketed) {
     for (std::size_t i = 0; i < 5; ++i) terminal.type(pieces[i]);
     ASSERT_TRUE(terminal.shows("http://p.example/3"));
     terminal.type(CTRL_C);
-    ASSERT_TRUE(terminal.shows(MENU));
+    ASSERT_TRUE(showsAFreshMenuPrompt(terminal));
     ASSERT_TRUE(terminal.plays({
         {"m http://p.example/0\n", {onScreen(SEEN), MENU}},
         {"w http://p.example/199\n", {onScreen(NOT_IN_LIST), MENU}},
