@@ -38,8 +38,30 @@ constexpr int GRACE_TICKS = 50;
 volatile sig_atomic_t child_changed = 0;
 volatile sig_atomic_t program_died = 0;
 
+// For onProgramDied(), which is passed no object.
+const SupervisorPlan* active_plan = nullptr;
+
+// Puts the terminal's modes back, where the supervisor's group has the
+// terminal. Async-signal-safe.
+void putModesBack(const SupervisorPlan& plan) {
+  if (!plan.modes || tcgetpgrp(plan.terminal) != getpgrp()) return;
+  setDisposition(SIGTTOU, SIG_DFL);
+  sigset_t output;
+  sigemptyset(&output);
+  sigaddset(&output, SIGTTOU);
+  sigprocmask(SIG_UNBLOCK, &output, nullptr);
+  tcsetattr(plan.terminal, TCSANOW, &*plan.modes);
+}
+
 void onChild(int /*signal*/) { child_changed = 1; }
-void onProgramDied(int /*signal*/) { program_died = 1; }
+
+void onProgramDied(int /*signal*/) {
+  program_died = 1;
+  // In the handler, the moment the supervisor runs again: a shell that
+  // started the program and waits for it (bash -c) goes on as soon as it
+  // is told, and may soon give up the terminal.
+  if (active_plan != nullptr && getppid() != active_plan->program) putModesBack(*active_plan);
+}
 
 // In the command's process: its streams, signals and environment, then
 // the command itself.
@@ -111,18 +133,6 @@ bool commandStopped(pid_t supervisor, bool again) {
   return stopped;
 }
 
-// Puts the terminal's modes back, where the supervisor's group has the
-// terminal.
-void putModesBack(const SupervisorPlan& plan) {
-  if (!plan.modes || tcgetpgrp(plan.terminal) != getpgrp()) return;
-  setDisposition(SIGTTOU, SIG_DFL);
-  sigset_t output;
-  sigemptyset(&output);
-  sigaddset(&output, SIGTTOU);
-  sigprocmask(SIG_UNBLOCK, &output, nullptr);
-  tcsetattr(plan.terminal, TCSANOW, &*plan.modes);
-}
-
 // Ends every process of the command: SIGTERM first, which a pager acts on
 // (less puts the terminal back), then SIGKILL. The modes are put back
 // meanwhile too, for a pager that dies without, or sets its own as it ends.
@@ -165,6 +175,7 @@ void superviseCommand(const SupervisorPlan& plan) {
 #endif
   for (int signal = 1; signal < NSIG; ++signal) setDisposition(signal, SIG_DFL);
   setDisposition(SIGCHLD, &onChild);
+  active_plan = &plan;
   setDisposition(PROGRAM_DIED, &onProgramDied);
   if (getppid() != plan.program) program_died = 1;
   sigset_t waiting;
@@ -188,9 +199,8 @@ void superviseCommand(const SupervisorPlan& plan) {
     if (program_died != 0) {
       program_died = 0;
       if (getppid() != plan.program) {
-        // At once, before a shell that started the program and waits for
-        // it (bash -c) goes on and gives up the terminal; and again after
-        // the pager, which may have set its own as it ended.
+        // Put back at once, and again while the pager ends, as it may set
+        // its own on the way out.
         putModesBack(plan);
         endCommand(plan, self, command, status, ended);
         putModesBack(plan);
