@@ -10,6 +10,8 @@
 #include "console/command_line.h"
 #include "console/console_input.h"
 #include "console/console_output.h"
+#include "console/count_prompt.h"
+#include "console/menu.h"
 #include "console/messages.h"
 #include "console/session.h"
 #include "console/visible_text.h"
@@ -34,6 +36,26 @@ int writeHelpOrVersion(std::string_view text) {
 webpages::Charset readLocaleCharset() {
   webpages::discard(std::setlocale(LC_CTYPE, ""));
   return webpages::localeCharset();
+}
+
+// Fills `list` with the first `count` pages of the page file `path`, and
+// says on standard error why it stopped short, or that it made the file
+// (unless `explain` is false or it is the default file, made without a
+// word). `charset` is the one main() took, read from the locale when
+// `shows_text`. Returns false if it reported an error.
+bool seed(webpages::WebPageList& list, std::int32_t count, const std::string& path,
+          webpages::Charset charset, bool shows_text, bool explain) {
+  bool created = false;
+  const std::optional<webpages::LoadFailure> failure =
+      webpages::load(list, count, path.c_str(), &created);
+  if (failure) {
+    webpages::reportLoadFailure(std::cerr, *failure, path,
+                                shows_text ? charset : readLocaleCharset());
+  }
+  if (created && explain && path != webpages::PAGE_FILE_NAME) {
+    webpages::reportCreated(std::cerr, path, charset);
+  }
+  return !failure;
 }
 
 }  // namespace
@@ -64,20 +86,13 @@ int main(int argc, char** argv) {
   webpages::Terminal terminal(command_line, list, charset);
   webpages::ConsoleOutput out(terminal.output());
   webpages::ConsoleInput in(terminal.input(), out);
-  const std::string& path = command_line.page_file;
   const bool explain = webpages::Terminal::explains();
-  const auto seed = [&list, &path, shows_text, charset, explain](std::int32_t count) {
-    bool created = false;
-    const auto failure = webpages::load(list, count, path.c_str(), &created);
-    if (failure) {
-      webpages::reportLoadFailure(std::cerr, *failure, path,
-                                  shows_text ? charset : readLocaleCharset());
-    }
-    // The page file read when none is named is made without a word.
-    if (created && explain && path != webpages::PAGE_FILE_NAME) {
-      webpages::reportCreated(std::cerr, path, charset);
-    }
-    return !failure;
-  };
-  return webpages::runSession(in, out, list, seed, std::cerr, terminal.display(), explain);
+  const std::optional<std::int32_t> count =
+      webpages::promptPageCount(in, out, explain ? &std::cerr : nullptr);
+  bool seeded = true;
+  if (count) {
+    seeded = seed(list, *count, command_line.page_file, charset, shows_text, explain);
+    webpages::runMenu(in, out, list, terminal.display());
+  }
+  return webpages::endSession(in, out, std::cerr, seeded);
 }

@@ -18,7 +18,6 @@
 
 #include "console/menu.h"
 #include "console/messages.h"
-#include "console/session.h"
 #include "reference_session.h"
 #include "store/page_file.h"
 #include "string_console.h"
@@ -132,14 +131,8 @@ Outcome runWithFaults(const Script& script, long fail_at, bool from_then_on) {
     ConsoleOutput out(output);
     ConsoleInput in(input, out);
     std::optional<WebPageList> list(std::in_place);  // allocates nothing yet
-    const Seed seed = [&](std::int32_t count) {
-      PageFileReader reader(count);
-      reader.feed(script.page_file, *list);
-      reader.finish(*list);
-      return true;
-    };
     plan = FaultPlan{true, fail_at, from_then_on, 0, 0};
-    outcome.status = runSession(in, out, *list, seed, err);
+    outcome.status = runSession(in, out, *list, script.page_file, err);
     list.reset();  // while armed, so that its frees count
     plan.armed = false;
   }

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "console/count_prompt.h"
 #include "console/menu.h"
 #include "console/session.h"
 #include "store/page_file.h"
@@ -30,6 +31,19 @@ std::string runMenuOn(const std::string& input, WebPageList& list, std::size_t c
   return console.written();
 }
 
+int runSession(ConsoleInput& in, ConsoleOutput& out, WebPageList& list,
+               const std::string& page_file, std::ostream& err, bool* seed_out_of_memory) {
+  const std::optional<std::int32_t> count = promptPageCount(in, out);
+  if (count) {
+    PageFileReader reader(*count);
+    reader.feed(page_file, list);
+    reader.finish(list);
+    if (seed_out_of_memory != nullptr) *seed_out_of_memory = reader.outOfMemory();
+    runMenu(in, out, list);
+  }
+  return endSession(in, out, err, true);
+}
+
 SessionResult runSessionOn(const std::string& input, const std::string& page_file,
                            std::size_t output_room, std::size_t chunk) {
   SessionResult result;
@@ -39,16 +53,7 @@ SessionResult runSessionOn(const std::string& input, const std::string& page_fil
   ConsoleInput in(in_buffer, out);
   WebPageList list;
   std::ostringstream err;
-  result.status = runSession(
-      in, out, list,
-      [&](std::int32_t count) {
-        PageFileReader reader(count);
-        reader.feed(page_file, list);
-        reader.finish(list);
-        result.seed_out_of_memory = reader.outOfMemory();
-        return true;
-      },
-      err);
+  result.status = runSession(in, out, list, page_file, err, &result.seed_out_of_memory);
   result.out = std::move(out_buffer.text);
   return result;
 }

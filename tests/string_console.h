@@ -186,6 +186,13 @@ struct SessionResult {
   bool seed_out_of_memory = false;  // seeding stopped when memory ran out
 };
 
+// Runs a session as main() does, seeding `list` from the page file's text
+// `page_file` instead of a file: the count prompt, the seeding, the menu.
+// Returns the exit status; sets `*seed_out_of_memory`, when given, to
+// whether seeding stopped when memory ran out.
+int runSession(ConsoleInput& in, ConsoleOutput& out, WebPageList& list,
+               const std::string& page_file, std::ostream& err, bool* seed_out_of_memory = nullptr);
+
 // Runs a whole session in-process: standard input `input`, given `chunk`
 // bytes at a time, and the page file's text `page_file`. Room for
 // `output_room` bytes of output is made first.

@@ -17,7 +17,12 @@ std::optional<std::int32_t> promptPageCount(ConsoleInput& in, ConsoleOutput& out
     const WholeNumber answer = readWholeNumber(in);
     switch (answer.kind) {
       case WholeNumber::Kind::NUMBER:
-        if (answer.value >= 1 && answer.value <= MAX_PAGES) return answer.value;
+        if (answer.value >= 1 && answer.value <= MAX_PAGES) {
+          // Output that failed while the answer was read ends the run
+          // before seeding: nothing more is read.
+          if (out.failed()) return std::nullopt;
+          return answer.value;
+        }
         break;
       case WholeNumber::Kind::OUT_OF_RANGE:
         break;
