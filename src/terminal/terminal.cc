@@ -8,37 +8,7 @@
 #include <cstring>
 #include <utility>
 
-#if WEBPAGES_HAVE_READLINE
-#include "terminal/line_editor.h"
-#include "terminal/pager.h"
-#endif
-
 namespace webpages {
-
-#if WEBPAGES_HAVE_READLINE
-struct Terminal::Editing {
-  std::unique_ptr<LineEditor> editor;  // null in a charset with shift states
-  std::optional<Pager> pager;
-};
-
-namespace {
-
-// Line editing needs a terminal that can do more than print.
-bool capableTerminal() {
-  const char* const term = std::getenv("TERM");
-  return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
-}
-
-// Whether the locale's charset is a multibyte one with shift states, as
-// TCVN5712-1 is (EUC-JP and GB18030 are not): readline, drawing a prompt
-// in it, loops for ever in mbrtowc(), so that lines are read in line mode
-// there.
-bool statefulMultibyte() { return MB_CUR_MAX > 1 && std::mblen(nullptr, 0) != 0; }
-
-}  // namespace
-#else
-struct Terminal::Editing {};
-#endif
 
 // The menu's seam at a terminal it reads from too: Ctrl-C through the
 // terminal's signals, and long listings through the pager, when there is
@@ -50,44 +20,30 @@ class Terminal::Seam final : public TerminalSeam {
   bool interrupted() override { return signals_->takeInterrupt(); }
 
   std::optional<Window> pagerWindow() override {
-#if WEBPAGES_HAVE_READLINE
     if (pager_ != nullptr) {
       if (const std::optional<winsize> size = pager_->window()) {
         return Window{size->ws_col, size->ws_row};
       }
     }
-#endif
     return std::nullopt;
   }
 
   OutputSink* startPager() override {
-#if WEBPAGES_HAVE_READLINE
     assert(pager_ != nullptr);
     return pager_->start();
-#else
-    return nullptr;
-#endif
   }
 
   bool endPager() override {
-#if WEBPAGES_HAVE_READLINE
     assert(pager_ != nullptr);
     return pager_->finish();
-#else
-    return false;
-#endif
   }
 
-#if WEBPAGES_HAVE_READLINE
   // REQUIRES: `pager` outlives this.
   void setPager(Pager& pager) { pager_ = &pager; }
-#endif
 
  private:
   TerminalSignals* signals_;
-#if WEBPAGES_HAVE_READLINE
   Pager* pager_ = nullptr;
-#endif
 };
 
 namespace {
@@ -103,10 +59,16 @@ UniqueFd blockingDescriptionOf(int fd) {
   return UniqueFd(open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC));
 }
 
+// Whether the terminal can do more than print, from TERM alone: a build
+// without line editing has no terminal database to ask.
+bool capableTerminal() {
+  const char* const term = std::getenv("TERM");
+  return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
 }  // namespace
 
-Terminal::Terminal([[maybe_unused]] const CommandLine& command_line,
-                   [[maybe_unused]] const WebPageList& list, Charset charset)
+Terminal::Terminal(const CommandLine& command_line, const WebPageList& list, Charset charset)
     : standard_input_(STDIN_FILENO),
       standard_output_(STDOUT_FILENO),
       input_(&standard_input_),
@@ -118,30 +80,25 @@ Terminal::Terminal([[maybe_unused]] const CommandLine& command_line,
   input_ = &line_mode_input_.emplace(STDIN_FILENO, signals);
   seam_ = std::make_unique<Seam>(signals);
   display_->seam = seam_.get();
-  blocking_terminal_ = blockingDescriptionOf(STDOUT_FILENO);
-  [[maybe_unused]] const int terminal =
-      blocking_terminal_ ? blocking_terminal_.get() : STDOUT_FILENO;
-#if WEBPAGES_HAVE_READLINE
-  if (command_line.line_editing && capableTerminal()) {
-    const bool stateful = statefulMultibyte();
-    auto editor = stateful ? nullptr : LineEditor::open(list, terminal, charset, signals);
-    if (editor || stateful) {
-      editing_ = std::make_unique<Editing>();
-      Editing& editing = *editing_;
-      editing.editor = std::move(editor);
-      if (editing.editor) {
-        input_ = editing.editor.get();
-        output_ = &editing.editor->output();
+  if (capableTerminal()) {
+    blocking_terminal_ = blockingDescriptionOf(STDOUT_FILENO);
+    const int terminal = blocking_terminal_ ? blocking_terminal_.get() : STDOUT_FILENO;
+    if (command_line.line_editing) {
+      editing_ = openLineEditing(list, terminal, charset, signals);
+      if (editing_) {
+        input_ = editing_->input.get();
+        output_ = editing_->output;
       }
+    }
+    // For now the pager goes with line editing.
+    if (command_line.paging && command_line.line_editing) {
       const char* const path = std::getenv("PATH");
       const bool have_less = onPath("less", path != nullptr ? path : "/usr/bin:/bin");
-      std::optional<std::string> command = pagerCommand(&std::getenv, have_less);
-      if (command && command_line.paging) {
-        seam_->setPager(editing.pager.emplace(std::move(*command), terminal, signals));
+      if (std::optional<std::string> command = pagerCommand(&std::getenv, have_less)) {
+        seam_->setPager(pager_.emplace(std::move(*command), terminal, signals));
       }
     }
   }
-#endif
   signals.followInput(*input_);
 }
 

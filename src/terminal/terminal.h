@@ -12,25 +12,25 @@
 #include "posix/unique_fd.h"
 #include "store/web_page_list.h"
 #include "terminal/fd_streams.h"
+#include "terminal/line_editing.h"
 #include "terminal/line_mode_input.h"
+#include "terminal/pager.h"
 #include "terminal/terminal_signals.h"
 
 namespace webpages {
 
 // Standard input and output as the command line and the terminal allow.
-// Where both are a terminal that can do more than print (TERM is set, not
-// "dumb", and known to the terminal database), a build with line editing
-// edits lines unless the command line says --no-line-editing, and then
-// long listings go through the user's pager unless it says --no-pager. In
-// a multibyte charset with shift states, which readline cannot draw, lines
-// are read in line mode, and long listings still go through the pager.
 // Where standard output is a terminal, URLs are shown in their visible
-// form, in every build. Where both are a terminal, Ctrl-C follows the rule
-// of interruptEndsProgram(), with line editing or without (a build without
-// it included), and lines not edited are read in the terminal's own line
-// mode (LineModeInput); through a pipe, or with output to a file, SIGINT
-// keeps its default action and both streams are read and written straight
-// through (FdInput, FdOutput).
+// form. Where standard input is one too, Ctrl-C follows the rule of
+// interruptEndsProgram(), and lines are read in the terminal's own line
+// mode (LineModeInput); and where that terminal can do more than print
+// (TERM is set and not "dumb"), a build with line editing edits lines, when
+// the terminal database knows TERM and the charset has no shift states,
+// unless the command line says --no-line-editing, and then long listings
+// go through the user's pager unless it says --no-pager. Through a pipe,
+// or with output to a file,
+// SIGINT keeps its default action and both streams are read and written
+// straight through (FdInput, FdOutput).
 class Terminal {
  public:
   // `list` feeds Tab completion and must outlive this; `charset` is the
@@ -54,8 +54,7 @@ class Terminal {
   static bool explains();
 
  private:
-  struct Editing;  // the line editor and the pager, where they are built
-  class Seam;      // the menu's seam, where standard input is a terminal too
+  class Seam;  // the menu's seam, where standard input is a terminal too
 
   FdInput standard_input_;
   FdOutput standard_output_;
@@ -65,7 +64,8 @@ class Terminal {
   UniqueFd blocking_terminal_;
   std::optional<TerminalSignals> signals_;
   std::optional<LineModeInput> line_mode_input_;
-  std::unique_ptr<Editing> editing_;
+  std::optional<LineEditing> editing_;
+  std::optional<Pager> pager_;
   std::unique_ptr<Seam> seam_;
   InputSource* input_;
   OutputSink* output_;
