@@ -555,6 +555,40 @@ TEST(TerminalTest, SuspendAndResumeRedrawTheLine) {
 }
 #endif
 
+// The pager needs no line editing, only a terminal that can do more than
+// print: a listing taller than the window goes to it under
+// --no-line-editing (and in a build without line editing), but not where
+// TERM says dumb.
+TEST(TerminalTest, PagedWithoutLineEditingUnlessTheTerminalIsDumb) {
+  const struct {
+    std::vector<std::string> args;
+    const char* term;
+    bool paged;
+  } cases[] = {
+      {{"--no-line-editing"}, "xterm", true},
+      {{"--no-line-editing"}, "dumb", false},
+      {{}, "dumb", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.args.empty() ? "" : c.args[0] + " ") + "TERM=" + c.term);
+    TempDir dir;
+    const std::vector<std::string> urls = writePages(dir, 100);
+    TerminalOptions options;
+    options.term = c.term;
+    options.pager = recordingPager(dir, "cat");
+    PtySession terminal(dir.path(), c.args, options);
+    ASSERT_TRUE(terminal.opensMenuWith("100"));
+    const std::string on_screen = c.paged ? "" : listing(urls);
+    ASSERT_TRUE(terminal.plays({
+        {"p\n", {MENU}, Sight().only("p\n\n" + on_screen + MENU_PROMPT)},
+        {"w u4\n", {onScreen(positionAnswer(4))}},
+        {"q\n", {}},
+    }));
+    EXPECT_EQ(terminal.exitStatus(), 0);
+    EXPECT_EQ(dir.read("recorded"), c.paged ? listing(urls) : "<missing>");
+  }
+}
+
 #if WEBPAGES_HAVE_READLINE
 // A terminal of 24 rows whose pager is `pager`.
 TerminalOptions pagedIn(const std::string& pager) {

@@ -90,8 +90,7 @@ Terminal::Terminal(const CommandLine& command_line, const WebPageList& list, Cha
         output_ = editing_->output;
       }
     }
-    // For now the pager goes with line editing.
-    if (command_line.paging && command_line.line_editing) {
+    if (command_line.paging) {
       const char* const path = std::getenv("PATH");
       const bool have_less = onPath("less", path != nullptr ? path : "/usr/bin:/bin");
       if (std::optional<std::string> command = pagerCommand(&std::getenv, have_less)) {

@@ -24,13 +24,12 @@ namespace webpages {
 // form. Where standard input is one too, Ctrl-C follows the rule of
 // interruptEndsProgram(), and lines are read in the terminal's own line
 // mode (LineModeInput); and where that terminal can do more than print
-// (TERM is set and not "dumb"), a build with line editing edits lines, when
-// the terminal database knows TERM and the charset has no shift states,
-// unless the command line says --no-line-editing, and then long listings
-// go through the user's pager unless it says --no-pager. Through a pipe,
-// or with output to a file,
-// SIGINT keeps its default action and both streams are read and written
-// straight through (FdInput, FdOutput).
+// (TERM is set and not "dumb"), long listings go through the user's pager
+// unless the command line says --no-pager, and a build with line editing
+// edits lines, when the terminal database knows TERM and the charset has
+// no shift states, unless it says --no-line-editing. Through a pipe, or
+// with output to a file, SIGINT keeps its default action and both streams
+// are read and written straight through (FdInput, FdOutput).
 class Terminal {
  public:
   // `list` feeds Tab completion and must outlive this; `charset` is the
