@@ -1,7 +1,12 @@
-// The program's speed tricks, which a benchmark build can turn off one by
-// one, so that each shows what it gains on the work it is for.
+// The program's speed tricks, which a benchmark build can turn off by name,
+// so that each shows what it gains on the work it is for, and the tests
+// can run with every one of them off.
 #ifndef WEBPAGES_POSIX_SPEED_TRICK_H_
 #define WEBPAGES_POSIX_SPEED_TRICK_H_
+
+#include <cstddef>
+#include <iterator>
+#include <string_view>
 
 #if WEBPAGES_TRICK_SWITCHES
 #include <cstdlib>
@@ -20,20 +25,58 @@ enum class Trick : unsigned {
   LINE_FEED_MASKS,   // the page file's line ends are found 64 bytes at a time
 };
 
+struct TrickName {
+  Trick trick;
+  std::string_view name;
+};
+
+// Each trick's name, in the order of Trick: the names that
+// WEBPAGES_TRICKS_OFF takes, and that bench/run reads from this table.
+inline constexpr TrickName TRICK_NAMES[] = {
+    {Trick::COMMAND_RUNS, "command-runs"},
+    {Trick::SEARCH_PREFETCH, "search-prefetch"},
+    {Trick::LISTING_PREFETCH, "listing-prefetch"},
+    {Trick::COMMON_PREFIX, "common-prefix"},
+    {Trick::LARGE_PAGES, "large-pages"},
+    {Trick::DEFERRED_INDEX, "deferred-index"},
+    {Trick::WIDE_HASH, "wide-hash"},
+    {Trick::LINE_FEED_MASKS, "line-feed-masks"},
+};
+
+constexpr bool namedInOrder() {
+  for (std::size_t i = 0; i < std::size(TRICK_NAMES); ++i) {
+    if (static_cast<std::size_t>(TRICK_NAMES[i].trick) != i) return false;
+  }
+  return std::size(TRICK_NAMES) == static_cast<std::size_t>(Trick::LINE_FEED_MASKS) + 1;
+}
+static_assert(namedInOrder(), "TRICK_NAMES names every trick once, in the order of Trick");
+
+// The tricks that `list` turns off, a bit for each (1 << Trick): a list of
+// their names parted by commas, such as "command-runs,common-prefix", or
+// "all". A name it does not know turns nothing off.
+constexpr unsigned tricksOff(std::string_view list) {
+  unsigned bits = 0;
+  while (!list.empty()) {
+    const std::size_t comma = list.find(',');
+    const std::string_view name = list.substr(0, comma);
+    for (const TrickName& trick : TRICK_NAMES) {
+      if (name == trick.name || name == "all") bits |= 1U << static_cast<unsigned>(trick.trick);
+    }
+    list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+  }
+  return bits;
+}
+
 #if WEBPAGES_TRICK_SWITCHES
-// A benchmark build's switch: the environment variable
-// WEBPAGES_TRICKS_OFF names the tricks turned off, as a list of their
-// numbers in Trick (such as "0,3"). Read once, at the first question.
+// A benchmark build's switch: the environment variable WEBPAGES_TRICKS_OFF
+// names the tricks turned off (see tricksOff()). Read once, at the first
+// question.
 inline bool trickOn(Trick trick) {
   static const unsigned off = [] {
-    unsigned bits = 0;
-    const char* list = std::getenv("WEBPAGES_TRICKS_OFF");
-    for (; list != nullptr && *list != '\0'; ++list) {
-      if (*list >= '0' && *list <= '9') bits |= 1u << (*list - '0');
-    }
-    return bits;
+    const char* const list = std::getenv("WEBPAGES_TRICKS_OFF");
+    return list != nullptr ? tricksOff(list) : 0;
   }();
-  return (off & (1u << static_cast<unsigned>(trick))) == 0;
+  return (off & (1U << static_cast<unsigned>(trick))) == 0;
 }
 #else
 // Every trick is on in every build but a benchmark's.
