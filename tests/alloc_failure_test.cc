@@ -18,6 +18,7 @@
 
 #include "console/menu.h"
 #include "console/messages.h"
+#include "posix/speed_trick.h"
 #include "reference_session.h"
 #include "store/page_file.h"
 #include "string_console.h"
@@ -250,6 +251,8 @@ TEST(AllocFailureTest, SortWithoutMemoryAfterEveryPageWasDeleted) {
 // index for more than 819 URLs takes 20 KiB, while the slots for 1,500
 // pages and the arena's first block were had before or fit below.
 TEST(AllocFailureTest, SeedingCopiesOfOneUrlNeedsIndexRoomForOne) {
+  // Pages indexed as they are read never make room for a cell each.
+  if (!trickOn(Trick::DEFERRED_INDEX)) GTEST_SKIP() << "needs the trick deferred-index, off here";
   constexpr std::size_t COPIES = 1500;
   WebPageList list;
   ASSERT_EQ(list.insert("a"), WebPageList::AddResult::ADDED);  // the arena's first block
