@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "posix/descriptor_io.h"
 #include "posix/discard.h"
 #include "posix/retry.h"
 
@@ -36,22 +37,9 @@ std::streamsize FdInput::xsgetn(char* bytes, std::streamsize size) {
 }
 
 std::streamsize FdOutput::xsputn(const char* bytes, std::streamsize size) {
-  std::streamsize written = 0;
-  while (written < size) {
-    const ssize_t put = write(fd_, bytes + written, static_cast<std::size_t>(size - written));
-    if (put > 0) {
-      written += put;
-    } else if (put == 0) {
-      setError(EIO);  // a device that takes nothing would never finish
-      break;
-    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      waitUntilReady(fd_, POLLOUT);
-    } else if (errno != EINTR) {
-      setError(errno);
-      break;
-    }
-  }
-  return written;
+  const WriteResult result = writeAll(fd_, bytes, static_cast<std::size_t>(size));
+  if (result.error != 0) setError(result.error);
+  return static_cast<std::streamsize>(result.written);
 }
 
 }  // namespace webpages
