@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 #include "posix/discard.h"
 #include "posix/retry.h"
@@ -20,6 +21,21 @@ void waitUntilReady(int fd, short events) {
 }
 
 }  // namespace
+
+ssize_t readSome(int fd, void* bytes, std::size_t size, const ReadWait& wait) {
+  for (;;) {
+    const ssize_t got = read(fd, bytes, size);
+    if (got >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return got;
+    pollfd ready{fd, POLLIN, 0};
+    timespec timeout{wait.timeout_ms / 1000, (wait.timeout_ms % 1000) * 1000000L};
+    const int polled = ppoll(&ready, 1, wait.timeout_ms < 0 ? nullptr : &timeout, wait.mask);
+    if (polled < 0) return -1;
+    if (polled == 0) {
+      errno = EAGAIN;
+      return -1;
+    }
+  }
+}
 
 WriteResult writeAll(int fd, const char* bytes, std::size_t size) {
   std::size_t written = 0;

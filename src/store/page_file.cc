@@ -16,6 +16,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "posix/descriptor_io.h"
 #include "posix/raw_bytes.h"
 #include "posix/retry.h"
 #include "posix/speed_trick.h"
@@ -313,7 +314,8 @@ std::optional<LoadFailure> load(WebPageList& list, std::int32_t wanted, const ch
   while (reader.wantsMore()) {
     // One read takes what has come so far, so a pipe whose writer goes
     // quiet after the pages wanted does not hold up the program.
-    const ssize_t got = retryOnInterrupt([&] { return read(file.get(), block.get(), BLOCK_SIZE); });
+    const ssize_t got =
+        retryOnInterrupt([&] { return readSome(file.get(), block.get(), BLOCK_SIZE); });
     if (got < 0) return LoadFailure{LoadFailure::Step::READ, errno};
     if (got == 0) {
       reader.finish(list);

@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "posix/descriptor_io.h"
 #include "posix/discard.h"
 #include "posix/wait_readable.h"
 #include "terminal/completion.h"
@@ -326,7 +327,9 @@ int LineEditor::getKey(FILE* stream) {
       rl_check_signals();
       continue;
     }
-    if (got == NOT_READ) got = read(fd, &key, 1);
+    // A terminal left non-blocking by a program that shares it waits in
+    // readSome().
+    if (got == NOT_READ) got = readSome(fd, &key, 1);
     if (got == 1) {
       self.follow(key);
       return key;
@@ -335,12 +338,6 @@ int LineEditor::getKey(FILE* stream) {
       // readline acts on the signals it caught here: the terminal is put
       // back for a stop or a signal that ends the program.
       rl_check_signals();
-      continue;
-    }
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // A terminal left non-blocking by a program that shares it.
-      pollfd ready{fd, POLLIN, 0};
-      discard(poll(&ready, 1, -1));
       continue;
     }
     // readline ends the line on EOF. Ctrl-D is a key, not an EOF, so an
@@ -381,8 +378,9 @@ void LineEditor::dropRestOfPaste(int fd) {
     if (polled < 0 && errno == EINTR) continue;
     if (polled <= 0) break;
     char chunk[4096];
-    const ssize_t got = read(fd, chunk, sizeof chunk);
-    if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    // EAGAIN: input paused, though poll() said it was ready.
+    const ssize_t got = readSome(fd, chunk, sizeof chunk, ReadWait{PASTE_PAUSE_MS});
+    if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     for (ssize_t i = 0; i < got; ++i) {
       marks.push_back(chunk[i]);

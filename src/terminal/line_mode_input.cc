@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include "posix/descriptor_io.h"
 #include "posix/wait_readable.h"
 
 namespace webpages {
@@ -31,13 +32,15 @@ std::streamsize LineModeInput::xsgetn(char* bytes, std::streamsize size) {
       setError(error);
       break;
     }
-    const ssize_t got = read(fd_, bytes, static_cast<std::size_t>(size));
+    // Another reader of the terminal may have taken what was ready: the
+    // wait for more lets Ctrl-C in too.
+    const ssize_t got =
+        readSome(fd_, bytes, static_cast<std::size_t>(size), ReadWait{-1, &waiting});
     if (got >= 0) {
       result = got;
       break;
     }
-    // Another reader of the terminal may have taken what was ready.
-    if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+    if (errno != EINTR) {
       setError(errno);
       break;
     }
