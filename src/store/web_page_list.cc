@@ -132,7 +132,7 @@ WebPageList::AddResult WebPageList::appendHashed(std::string_view url, UrlIndex:
 }
 
 WebPageList::AddResult WebPageList::appendSlot(std::string_view url) {
-  if (count_ == MAX_PAGES) return AddResult::FULL;
+  if (count() == MAX_PAGES) return AddResult::FULL;
   assert(url.size() <= MAX_URL_LENGTH);
   try {
     // Each step leaves a whole list behind, so a failure at any of them
@@ -155,7 +155,8 @@ WebPageList::AddResult WebPageList::appendSlot(std::string_view url) {
 }
 
 bool WebPageList::roomFor(std::size_t urls) {
-  if (urls > static_cast<std::size_t>(MAX_PAGES - count_) || urls > SLOT_CAPACITY - slots_.size()) {
+  if (urls > static_cast<std::size_t>(MAX_PAGES - count()) ||
+      urls > SLOT_CAPACITY - slots_.size()) {
     return false;
   }
   try {
@@ -167,7 +168,7 @@ bool WebPageList::roomFor(std::size_t urls) {
 }
 
 WebPageList::AddResult WebPageList::storeSlot(std::string_view url) {
-  assert(url.size() <= MAX_URL_LENGTH && count_ < MAX_PAGES);
+  assert(url.size() <= MAX_URL_LENGTH && count() < MAX_PAGES);
   assert(slots_.size() < slots_.capacity());
   PageArena::Handle text = PageArena::NO_HANDLE;
   try {
@@ -179,7 +180,6 @@ WebPageList::AddResult WebPageList::storeSlot(std::string_view url) {
   const auto slot = static_cast<std::uint32_t>(slots_.size());
   slots_.push_back(Slot{text, NO_SLOT});
   if (dead_ > 0) live_.set(slot, true);
-  ++count_;
   return AddResult::ADDED;
 }
 
@@ -238,7 +238,6 @@ void WebPageList::removeHashed(std::string_view url, UrlIndex::Hash hash) {
   // The text's space is taken back when the arena is next rebuilt.
   slots_[slot].text = PageArena::NO_HANDLE;
   ++dead_;
-  --count_;
   if (counting) {
     live_.set(slot, false);
   } else {
@@ -293,7 +292,7 @@ void WebPageList::sort() {
 }
 
 bool WebPageList::radixSort() {
-  const auto pages = static_cast<std::size_t>(count_);
+  const auto pages = static_cast<std::size_t>(count());
   // An index made for the pages seeded but not yet filled may share a large
   // page with the slots (makeRoomTogether()), whole in memory: its part goes
   // back while the sort's arrays take theirs.
@@ -392,7 +391,7 @@ void WebPageList::rebuildArena() {
 }
 
 void WebPageList::reindex() {
-  assert(dead_ == 0 && slots_.size() == static_cast<std::size_t>(count_));
+  assert(dead_ == 0);
   index_.clear();
   indexed_ = 0;
 }

@@ -148,7 +148,8 @@ class WebPageList {
     }
   }
 
-  std::int32_t count() const { return count_; }
+  // The live slots: every slot but the dead ones.
+  std::int32_t count() const { return static_cast<std::int32_t>(slots_.size() - dead_); }
 
   // For tests: the most index cells that a search for a stored URL reads.
   std::size_t longestProbeForTesting() {
@@ -301,7 +302,6 @@ class WebPageList {
   // are a mapping of their own.
   std::vector<Slot, LargeArrayAllocator<Slot>> slots_{LargeArrayAllocator<Slot>(&slot_room_)};
   LiveBits live_;           // liveAt() of each slot, while dead_ > 0
-  std::int32_t count_ = 0;  // live slots
   std::uint32_t dead_ = 0;  // dead slots
   // The slots before this one are in the index and their copy links hold;
   // those from it on are live, not yet indexed (seedAll(), reindex()).
