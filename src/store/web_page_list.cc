@@ -105,7 +105,7 @@ std::size_t WebPageList::seedAll(const std::string_view* urls, std::size_t count
   const std::size_t roomed = roomFor(count) ? count : 0;
   for (std::size_t i = 0; i < count; ++i) {
     AddResult result = i < roomed ? storeSlot(urls[i]) : appendSlot(urls[i]);
-    if (result == AddResult::NO_MEMORY && indexed_ != slots_.size()) {
+    if (result == AddResult::NO_MEMORY && deferred_.indexed() != slots_.size()) {
       // The room made in the index, a cell for each page not yet indexed,
       // may be far more than it needs, as copies of one URL share a cell:
       // index them, and ask again for only what the index then lacks.
@@ -124,10 +124,10 @@ WebPageList::AddResult WebPageList::appendHashed(std::string_view url, UrlIndex:
   const AddResult result = appendSlot(url);
   if (result != AddResult::ADDED) return result;
   const std::size_t slot = slots_.size() - 1;
-  indexSlots(slot);
+  deferred_.takeIn(slots_.data(), slot);
   slots_[slot].previous_copy =
       index_.set(url, hash, static_cast<std::uint32_t>(slot), slots_[slot].text);
-  indexed_ = slots_.size();
+  deferred_.indexedUpTo(slots_.size());
   return result;
 }
 
@@ -181,27 +181,6 @@ WebPageList::AddResult WebPageList::storeSlot(std::string_view url) {
   slots_.push_back(Slot{text, NO_SLOT});
   if (dead_ > 0) live_.set(slot, true);
   return AddResult::ADDED;
-}
-
-void WebPageList::indexSlots(std::size_t end) {
-  assert(indexed_ <= end && end <= slots_.size());
-  // In groups, as insertAll() adds, so that the cells' misses overlap.
-  while (indexed_ < end) {
-    const std::size_t n = std::min(GROUP, end - indexed_);
-    std::array<std::string_view, GROUP> urls;
-    for (std::size_t i = 0; i < n; ++i) {
-      assert(slots_[indexed_ + i].text != PageArena::NO_HANDLE);
-      urls[i] = arena_.url(slots_[indexed_ + i].text);
-    }
-    std::array<UrlIndex::Hash, GROUP> hashes{};
-    hashGroup(urls.data(), n, hashes.data());
-    for (std::size_t i = 0; i < n; ++i) {
-      Slot& slot = slots_[indexed_ + i];
-      slot.previous_copy =
-          index_.set(urls[i], hashes[i], static_cast<std::uint32_t>(indexed_ + i), slot.text);
-    }
-    indexed_ += n;
-  }
 }
 
 template <typename Search>
@@ -349,7 +328,7 @@ bool WebPageList::radixSort() {
   // which the sort makes stale, keeps where the slot went, and each item's
   // id, no longer needed, keeps its text. Pages not yet indexed are
   // indexed in their new order when first needed.
-  const bool indexed = indexed_ == slots_.size();
+  const bool indexed = deferred_.indexed() == slots_.size();
   for (std::size_t j = 0; j < items.size(); ++j) {
     Slot& old = slots_[items[j].id];
     old.previous_copy = static_cast<std::uint32_t>(j);
@@ -364,7 +343,7 @@ bool WebPageList::radixSort() {
   dead_ = 0;
   in_arena_order_ = false;
   if (indexed) {
-    indexed_ = pages;
+    deferred_.indexedUpTo(pages);
   } else {
     reindex();
   }
@@ -392,8 +371,7 @@ void WebPageList::rebuildArena() {
 
 void WebPageList::reindex() {
   assert(dead_ == 0);
-  index_.clear();
-  indexed_ = 0;
+  deferred_.clear();
 }
 
 }  // namespace webpages

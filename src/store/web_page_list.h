@@ -11,9 +11,11 @@
 
 #include "posix/large_array.h"
 #include "posix/speed_trick.h"
+#include "store/deferred_index.h"
 #include "store/limits.h"
 #include "store/live_bits.h"
 #include "store/page_arena.h"
+#include "store/page_slot.h"
 #include "store/siphash.h"
 #include "store/url_index.h"
 #include "store/web_page.h"
@@ -57,7 +59,7 @@ class WebPageList {
   WebPageList() : WebPageList(randomSipKey()) {}
   // A list whose index hashes under `key`. Nothing the list answers depends
   // on the key; only how long its searches take does.
-  explicit WebPageList(const SipKey& key) : index_(key, arena_) {}
+  explicit WebPageList(const SipKey& key) : index_(key, arena_), deferred_(index_, arena_) {}
   WebPageList(const WebPageList&) = delete;
   WebPageList& operator=(const WebPageList&) = delete;
 
@@ -165,13 +167,10 @@ class WebPageList {
   static_assert(SLOT_CAPACITY <= std::size_t{UrlIndex::MAX_SLOT} + 1);
   static constexpr std::size_t FIRST_SLOTS = 1024;
 
-  struct Slot {
-    PageArena::Handle text;       // NO_HANDLE in a dead slot
-    std::uint32_t previous_copy;  // slot of the copy of this URL stored before, or NO_SLOT
-  };
+  using Slot = PageSlot;
 
   // whereAll() and insertAll() work in groups of this many URLs.
-  static constexpr std::size_t GROUP = 32;
+  static constexpr std::size_t GROUP = DeferredIndex::GROUP;
 
   // Stores the index hash of each of the `count` URLs at `urls` in
   // `hashes`, and starts bringing their home cells into the caches.
@@ -181,10 +180,10 @@ class WebPageList {
   // insert() for `url`, whose index hash is `hash`.
   AddResult appendHashed(std::string_view url, UrlIndex::Hash hash);
 
-  // indexSlots() for every slot; inline, as nearly every call finds none
-  // left to index.
+  // Takes every slot into the index; inline, as nearly every call finds
+  // none left out.
   void indexAll() {
-    if (indexed_ != slots_.size()) indexSlots(slots_.size());
+    if (deferred_.indexed() != slots_.size()) deferred_.takeIn(slots_.data(), slots_.size());
   }
 
   // Stores `url` in a new last slot, out of the index, with room made for
@@ -205,12 +204,6 @@ class WebPageList {
   // grow() made room for the slot and its cell.
   AddResult storeSlot(std::string_view url);
 
-  // Puts the slots from indexed_ up to `end` in the index, in order, and
-  // links each to the copy stored before it. Never fails: grow() made the
-  // room.
-  // REQUIRES: indexed_ <= end <= slots_.size()
-  void indexSlots(std::size_t end);
-
   // Indexes every page (indexAll()), then, for each group of up to GROUP
   // of the `count` URLs at `urls`, hashes them, starts their searches
   // (UrlIndex::startSearches()) and calls
@@ -226,7 +219,7 @@ class WebPageList {
   // unchanged.
   void grow(std::size_t urls) {
     // Inline, as every add asks and nearly every answer is "there is".
-    const std::size_t indexed = index_.size() + (slots_.size() - indexed_) + urls;
+    const std::size_t indexed = index_.size() + deferred_.waiting(slots_.size()) + urls;
     if (index_.mustGrowFor(indexed)) growWithIndex(urls, indexed);
     if (std::min(slots_.size() + urls, SLOT_CAPACITY) > slots_.capacity()) growSlots(urls);
     index_.reserve(indexed);
@@ -303,9 +296,7 @@ class WebPageList {
   std::vector<Slot, LargeArrayAllocator<Slot>> slots_{LargeArrayAllocator<Slot>(&slot_room_)};
   LiveBits live_;           // liveAt() of each slot, while dead_ > 0
   std::uint32_t dead_ = 0;  // dead slots
-  // The slots before this one are in the index and their copy links hold;
-  // those from it on are live, not yet indexed (seedAll(), reindex()).
-  std::size_t indexed_ = 0;
+  DeferredIndex deferred_;  // which slots index_ holds (seedAll(), reindex())
   // Whether the live slots' texts lie in the arena in list order: until a
   // sort, and again once the arena is rebuilt.
   bool in_arena_order_ = true;
