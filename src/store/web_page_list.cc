@@ -9,7 +9,38 @@
 
 #include "store/url_sort.h"
 
+// How the list keeps its promises of time and memory:
+//  - A removed page leaves a dead slot behind. Once there are dead slots, a
+//    bit for each slot and a Fenwick tree over words of them (LiveBits)
+//    count the live ones before a slot, which is the page's position; until
+//    then the slot number is the position, and the counts are not even
+//    allocated. A remove that finds no memory for the counts packs the
+//    slots at once instead, in O(n).
+//  - When the slots run out, the live ones are packed to the front, so the
+//    packing, O(n), is amortised over at least MAX_PAGES inserts.
+//  - The first insert, remove or search after seedAll() indexes the pages
+//    seeded, in O(n) (DeferredIndex).
+//  - Slots take 8 bytes each, and index cells 10 with the hash bits kept
+//    beside them; the index grows with the distinct URLs. Where both are
+//    large, they grow together in one mapping, the index first, so that the
+//    large page they share is full unless the slots' part in it is empty;
+//    the slots may so grow some pages before they must.
+
 namespace webpages {
+
+std::size_t WebPageList::nextSlotCapacity(std::size_t urls) const {
+  const std::size_t slots = std::min(slots_.size() + urls, SLOT_CAPACITY);
+  return std::min(std::max({slots, 2 * slots_.capacity(), FIRST_SLOTS}), SLOT_CAPACITY);
+}
+
+std::int32_t WebPageList::liveAt(std::size_t slot) const {
+  return slot < slots_.size() && slots_[slot].text != PageArena::NO_HANDLE;
+}
+
+std::int32_t WebPageList::positionOf(std::uint32_t slot) const {
+  if (slot == NO_SLOT) return -1;
+  return dead_ == 0 ? static_cast<std::int32_t>(slot) : live_.liveBefore(slot);
+}
 
 bool WebPageList::reserve(std::int32_t pages) {
   try {
@@ -31,7 +62,7 @@ void WebPageList::growSlotsTo(std::size_t capacity) {
 
 void WebPageList::growWithIndex(std::size_t urls, std::size_t indexed) {
   std::size_t capacity = nextSlotCapacity(urls);
-  std::size_t slot_bytes = capacity * sizeof(Slot);
+  std::size_t slot_bytes = capacity * sizeof(PageSlot);
   std::size_t index_bytes = index_.growthBytesFor(indexed);
   if (capacity <= slots_.capacity() || slot_bytes < LARGE_ARRAY_SIZE ||
       index_bytes < LARGE_ARRAY_SIZE) {
@@ -44,9 +75,9 @@ void WebPageList::growWithIndex(std::size_t urls, std::size_t indexed) {
   const std::size_t further = std::min(2 * capacity, SLOT_CAPACITY);
   const std::size_t further_indexed = std::min(2 * indexed, UrlIndex::MAX_URLS);
   if (!slots_.empty() && slot_bytes + index_bytes < LARGE_PAGE_SIZE &&
-      further * sizeof(Slot) + index_.growthBytesFor(further_indexed) >= LARGE_PAGE_SIZE) {
+      further * sizeof(PageSlot) + index_.growthBytesFor(further_indexed) >= LARGE_PAGE_SIZE) {
     capacity = further;
-    slot_bytes = further * sizeof(Slot);
+    slot_bytes = further * sizeof(PageSlot);
     indexed = further_indexed;
     index_bytes = index_.growthBytesFor(indexed);
   }
@@ -178,7 +209,7 @@ WebPageList::AddResult WebPageList::storeSlot(std::string_view url) {
   }
   // Cannot fail now: grow() made room.
   const auto slot = static_cast<std::uint32_t>(slots_.size());
-  slots_.push_back(Slot{text, NO_SLOT});
+  slots_.push_back(PageSlot{text, NO_SLOT});
   if (dead_ > 0) live_.set(slot, true);
   return AddResult::ADDED;
 }
@@ -263,8 +294,9 @@ void WebPageList::sort() {
   if (!slots_.empty()) {
     // stable_sort falls back to an in-place merge when it cannot get a
     // buffer, so this never fails for lack of memory.
-    std::stable_sort(slots_.begin(), slots_.end(),
-                     [this](const Slot& a, const Slot& b) { return textLess(a, b); });
+    std::stable_sort(slots_.begin(), slots_.end(), [this](const PageSlot& a, const PageSlot& b) {
+      return WebPage(arena_.url(a.text)) < WebPage(arena_.url(b.text));
+    });
     in_arena_order_ = false;
   }
   reindex();  // even for no pages: the index still counts the slots packed away
@@ -330,7 +362,7 @@ bool WebPageList::radixSort() {
   // indexed in their new order when first needed.
   const bool indexed = deferred_.indexed() == slots_.size();
   for (std::size_t j = 0; j < items.size(); ++j) {
-    Slot& old = slots_[items[j].id];
+    PageSlot& old = slots_[items[j].id];
     old.previous_copy = static_cast<std::uint32_t>(j);
     items[j].id = old.text;
   }
@@ -338,7 +370,8 @@ bool WebPageList::radixSort() {
   // Copies of a URL now stand side by side, in their old order.
   slots_.resize(pages);
   for (std::size_t j = 0; j < pages; ++j) {
-    slots_[j] = Slot{items[j].id, repeats[j] != 0 ? static_cast<std::uint32_t>(j - 1) : NO_SLOT};
+    slots_[j] =
+        PageSlot{items[j].id, repeats[j] != 0 ? static_cast<std::uint32_t>(j - 1) : NO_SLOT};
   }
   dead_ = 0;
   in_arena_order_ = false;
@@ -352,7 +385,7 @@ bool WebPageList::radixSort() {
 
 void WebPageList::packSlots() {
   std::size_t kept = 0;
-  for (const Slot& slot : slots_) {
+  for (const PageSlot& slot : slots_) {
     if (slot.text != PageArena::NO_HANDLE) slots_[kept++] = slot;
   }
   slots_.resize(kept);
