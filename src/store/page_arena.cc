@@ -1,5 +1,16 @@
 #include "store/page_arena.h"
 
+// Each text follows a 2-byte length in its block. SMALL_BLOCKS blocks are
+// allocated one by one, so that a short list takes little memory; the
+// others are cut from pieces of LARGE_PAGE_SIZE, which the kernel may map
+// in large pages, as a long list fills them: that takes a page fault per
+// 2 MiB instead of one per 4 KiB, and the faults were most of what seeding
+// cost the kernel. The small blocks come first, unless the arena is told
+// how many bytes of texts are coming (expect()): then the pieces they fill
+// come next, and the small blocks take what is left. Where a piece cannot
+// be had, a small block is taken instead, so that memory too short for a
+// piece still holds the texts that fit.
+
 #include <cassert>
 #include <new>
 #include <utility>

@@ -15,19 +15,12 @@
 
 namespace webpages {
 
-// Keeps URL texts packed in 64 KiB blocks, each after a 2-byte length, and
-// names them by 32-bit handles. Nothing is freed before the whole arena
-// goes. Texts never move, so handles and the views url() returns stay valid
-// as long as the arena. SMALL_BLOCKS blocks are allocated one by one, so
-// that a short list takes little memory; the others are cut from pieces of
-// LARGE_PAGE_SIZE, which the kernel may map in large pages, as a long list
-// fills them: that takes a page fault per 2 MiB instead of one per 4 KiB,
-// and the faults were most of what seeding cost the kernel. The small
-// blocks come first, unless the arena is told how many bytes of texts are
-// coming (expect()): then the pieces they fill come next, and the small
-// blocks take what is left. Where a piece cannot be had, a small block is
-// taken instead, so that memory too short for a piece still holds the
-// texts that fit.
+// Keeps URL texts packed in 64 KiB blocks and names them by 32-bit
+// handles; a short list takes little memory, a long one few page faults
+// (page_arena.cc says how).
+//  1. Nothing is freed before the whole arena goes.
+//  2. Texts never move: handles and the views url() returns stay valid as
+//     long as the arena.
 class PageArena {
  public:
   using Handle = std::uint32_t;

@@ -1,5 +1,13 @@
 #include "store/url_index.h"
 
+// Open addressing with linear probes under the keyed SipHash-1-3. The load
+// stays at 4/5 or under, as a smaller index keeps more of itself in the
+// caches, which pays more than short probes do. A cell takes 8 bytes, and
+// 2 more beside it keep the hash bits that pick its home, so that closing
+// a gap or growing the index never reads a text to hash it again. An empty
+// cell is zero bytes, so that a large index made ahead takes memory only as
+// it is filled (ZeroedArray).
+
 #include <algorithm>
 #include <array>
 #include <utility>

@@ -18,17 +18,13 @@
 namespace webpages {
 
 // Maps each of up to MAX_URLS distinct URLs to a slot number, which its
-// owner gives meaning to, and keeps beside it the handle of the URL's text
-// in the owner's arena: a search compares texts there and reads nothing
-// else. Open addressing with linear probes under the keyed SipHash-1-3, so
-// nobody without the key can choose URLs that crowd one run of cells; a
-// find or a set takes O(1) time on average. The load stays at 4/5 or
-// under, as a smaller index keeps more of itself in the caches, which pays
-// more than short probes do. A cell takes 8 bytes, and 2 more beside it
-// keep the hash bits that pick its home, so that closing a gap or growing
-// the index never reads a text to hash it again. An empty cell is zero
-// bytes, so that a large index made ahead takes memory only as it is
-// filled (ZeroedArray).
+// owner gives meaning to; a find or a set takes O(1) time on average. The
+// why of its keyed hash: nobody without the key can choose URLs that crowd
+// one run of cells. url_index.cc says how the cells are laid out.
+//  1. Each cell keeps beside its slot the handle of the URL's text in the
+//     owner's arena: a search compares texts there and reads nothing else.
+//  2. The load stays at 4/5 or under.
+//  3. An empty cell is zero bytes.
 class UrlIndex {
  public:
   using Hash = std::uint32_t;
