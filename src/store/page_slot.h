@@ -10,8 +10,11 @@
 namespace webpages {
 
 struct PageSlot {
-  PageArena::Handle text;       // PageArena::NO_HANDLE in a dead slot
-  std::uint32_t previous_copy;  // the slot of the copy stored before, or UrlIndex::NO_SLOT
+  PageArena::Handle text;  // PageArena::NO_HANDLE in a dead slot
+  union {
+    std::uint32_t previous_copy;  // the slot of the copy stored before, or UrlIndex::NO_SLOT
+    std::uint32_t moved_to;       // while the list is sorted: the slot it goes to
+  };
 };
 
 }  // namespace webpages

@@ -5,9 +5,10 @@
 #include <cassert>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <utility>
 
-#include "store/url_sort.h"
+#include "store/sort_work.h"
 
 // How the list keeps its promises of time and memory:
 //  - A removed page leaves a dead slot behind. Once there are dead slots, a
@@ -209,7 +210,7 @@ WebPageList::AddResult WebPageList::storeSlot(std::string_view url) {
   }
   // Cannot fail now: grow() made room.
   const auto slot = static_cast<std::uint32_t>(slots_.size());
-  slots_.push_back(PageSlot{text, NO_SLOT});
+  slots_.push_back(PageSlot{text, {NO_SLOT}});
   if (dead_ > 0) live_.set(slot, true);
   return AddResult::ADDED;
 }
@@ -308,70 +309,38 @@ bool WebPageList::radixSort() {
   // page with the slots (makeRoomTogether()), whole in memory: its part goes
   // back while the sort's arrays take theirs.
   if (index_.size() == 0) index_.giveBackRoom();
-  // The two arrays of items, written whole at once, share large pages.
-  const std::size_t item_bytes = pages * sizeof(SortItem);
-  ArrayRoom items_room;
-  ArrayRoom spare_room;
-  std::vector<SortItem, LargeArrayAllocator<SortItem>> items{
-      LargeArrayAllocator<SortItem>(&items_room)};
-  std::vector<SortItem, LargeArrayAllocator<SortItem>> spare{
-      LargeArrayAllocator<SortItem>(&spare_room)};
-  std::vector<std::uint8_t, LargeArrayAllocator<std::uint8_t>> repeats;
+  std::optional<SortWork> work;
   try {
-    if (item_bytes >= LARGE_ARRAY_SIZE) {
-      const auto [first, second] = allocateArrays(item_bytes, item_bytes);
-      items_room.bytes = first;
-      items_room.size = item_bytes;
-      spare_room.bytes = second;
-      spare_room.size = item_bytes;
-    }
-    items.reserve(pages);
-    spare.resize(pages);
-    repeats.resize(pages);
+    work.emplace(pages);
   } catch (const std::bad_alloc&) {
     return false;
   }
-  // Bytes every URL shares (https://, a host) tell nothing; they are
-  // measured while each text is read for its item.
-  std::string_view first;
-  std::size_t shared = 0;
   for (std::size_t i = 0; i < slots_.size(); ++i) {
-    if (slots_[i].text == PageArena::NO_HANDLE) continue;
-    const std::string_view url = arena_.url(slots_[i].text);
-    if (items.empty()) {
-      first = url;
-      shared = url.size();
+    if (slots_[i].text != PageArena::NO_HANDLE) {
+      work->add(arena_.url(slots_[i].text), static_cast<std::uint32_t>(i));
     }
-    const std::size_t limit = std::min(shared, url.size());
-    shared = static_cast<std::size_t>(
-        std::mismatch(first.begin(), first.begin() + limit, url.begin()).first - first.begin());
-    items.push_back(SortItem{url.data(), static_cast<std::uint32_t>(url.size()),
-                             static_cast<std::uint32_t>(i)});
   }
   try {
-    sortUrls(items.data(), spare.data(), repeats.data(), items.size(),
-             trickOn(Trick::COMMON_PREFIX) ? shared : 0);
+    work->sort(trickOn(Trick::COMMON_PREFIX));
   } catch (const std::bad_alloc&) {
     return false;  // nothing of the list has changed yet
   }
   // A whole index needs no hashing again: each cell names the copy stored
   // last, which a stable sort leaves last among its equals, so it only
-  // moves. No memory is taken for the moves: each old slot's copy link,
-  // which the sort makes stale, keeps where the slot went, and each item's
-  // id, no longer needed, keeps its text. Pages not yet indexed are
+  // moves. No memory is taken for the moves: each old slot keeps where it
+  // went (moved_to), and the work its text. Pages not yet indexed are
   // indexed in their new order when first needed.
   const bool indexed = deferred_.indexed() == slots_.size();
-  for (std::size_t j = 0; j < items.size(); ++j) {
-    PageSlot& old = slots_[items[j].id];
-    old.previous_copy = static_cast<std::uint32_t>(j);
-    items[j].id = old.text;
+  for (std::size_t j = 0; j < work->size(); ++j) {
+    slots_[work->slotAt(j)].moved_to = static_cast<std::uint32_t>(j);
   }
-  if (indexed) index_.renumber([this](std::uint32_t slot) { return slots_[slot].previous_copy; });
+  if (indexed) index_.renumber([this](std::uint32_t slot) { return slots_[slot].moved_to; });
+  work->textsFrom([this](std::uint32_t slot) { return slots_[slot].text; });
   // Copies of a URL now stand side by side, in their old order.
   slots_.resize(pages);
   for (std::size_t j = 0; j < pages; ++j) {
-    slots_[j] =
-        PageSlot{items[j].id, repeats[j] != 0 ? static_cast<std::uint32_t>(j - 1) : NO_SLOT};
+    slots_[j] = PageSlot{work->textAt(j),
+                         {work->repeatsAt(j) ? static_cast<std::uint32_t>(j - 1) : NO_SLOT}};
   }
   dead_ = 0;
   in_arena_order_ = false;
