@@ -38,9 +38,6 @@ LineEditor* active_editor = nullptr;
 // Only white space separates words: a URL is one word, whatever it holds.
 char WORD_BREAKS[] = " \t\n\v\f\r";
 
-// A longer line than any prompt; what lies before it is written at once.
-constexpr std::size_t LONGEST_PROMPT = 4096;
-
 // The key that Ctrl-C gives: the line is dropped.
 constexpr int CANCEL_KEY = 0x03;
 
@@ -501,36 +498,6 @@ void LineEditor::fitScreen(const winsize& size) {
   const bool one_row = size.ws_row < 2;
   rl_set_screen_size(one_row ? 2 : size.ws_row, size.ws_col);
   rl_variable_bind("page-completions", one_row ? "off" : page_completions_.c_str());
-}
-
-bool LineEditor::PromptHoldingOutput::writeThrough(std::string_view text) {
-  const auto size = static_cast<std::streamsize>(text.size());
-  return FdOutput::xsputn(text.data(), size) == size;
-}
-
-bool LineEditor::PromptHoldingOutput::release() {
-  const bool written = writeThrough(held_);
-  held_.clear();
-  return written;
-}
-
-std::streamsize LineEditor::PromptHoldingOutput::xsputn(const char* bytes, std::streamsize size) {
-  const std::string_view text(bytes, static_cast<std::size_t>(size));
-  if (text.empty()) return 0;
-  wrote_ = true;
-  const std::size_t end = text.rfind('\n');
-  if (end != std::string_view::npos) {
-    if (!release() || !writeThrough(text.substr(0, end + 1))) return 0;
-    held_.assign(text.substr(end + 1));
-  } else {
-    held_.append(text);
-  }
-  if (held_.size() > LONGEST_PROMPT) {
-    const std::size_t excess = held_.size() - LONGEST_PROMPT;
-    if (!writeThrough(std::string_view(held_).substr(0, excess))) return 0;
-    held_.erase(0, excess);
-  }
-  return size;
 }
 
 }  // namespace webpages

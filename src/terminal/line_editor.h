@@ -19,6 +19,7 @@
 #include "terminal/fd_streams.h"
 #include "terminal/line_display.h"
 #include "terminal/line_mode_input.h"
+#include "terminal/prompt_holding_output.h"
 #include "terminal/terminal_signals.h"
 
 namespace webpages {
@@ -77,34 +78,6 @@ class LineEditor : public InputSource {
   std::streamsize xsgetn(char* bytes, std::streamsize size) override;
 
  private:
-  // Writes to the terminal, holding back the text after the last line end.
-  class PromptHoldingOutput : public FdOutput {
-   public:
-    explicit PromptHoldingOutput(int terminal) : FdOutput(terminal) {}
-    // The text held back, and whether anything was written since the last
-    // read.
-    const std::string& held() const { return held_; }
-    bool wroteSinceRead() const { return wrote_; }
-    // Forgets the held text, which readline has drawn; the user's Enter
-    // has ended the line on screen.
-    void startLine() {
-      held_.clear();
-      wrote_ = false;
-    }
-    // Writes the held text out. Returns false if the write failed.
-    bool release();
-    // Writes `text` at once, past the held text: readline's drawing.
-    // Returns false if the write failed.
-    bool writeThrough(std::string_view text);
-
-   protected:
-    std::streamsize xsputn(const char* bytes, std::streamsize size) override;
-
-   private:
-    std::string held_;
-    bool wrote_ = false;
-  };
-
   // Reads the next line into line_, in a window of size `window` when it
   // is known. Returns false at the end of input or after a failed read.
   bool readLine(const std::optional<winsize>& window);
