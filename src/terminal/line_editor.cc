@@ -44,14 +44,6 @@ constexpr int CANCEL_KEY = 0x03;
 // What turns bracketed paste off again, for a program that dies with it on.
 constexpr std::string_view BRACKETED_PASTE_OFF = "\033[?2004l";
 
-// What the terminal sends before and after a bracketed paste.
-constexpr std::string_view PASTE_START = "\033[200~";
-constexpr std::string_view PASTE_END = "\033[201~";
-
-// How long input must pause for the rest of a paste cut short to be taken
-// as gone: the terminal's flush may have taken its end mark.
-constexpr int PASTE_PAUSE_MS = 500;
-
 // Whether readline knows the terminal: it reads none of its capabilities
 // when the terminal database has no entry for TERM.
 bool terminalKnown() {
@@ -219,7 +211,7 @@ bool LineEditor::readLine(const std::optional<winsize>& window) {
   discard(signals_->resized());
   cancelled_ = Interrupt::NONE;
   cut_ = signals_->takeInterrupt();
-  paste_cut_ = false;
+  paste_.forgetCut();
   // readline learns of resizes from this editor alone (see redrawResized)
   // and may not know the window's size of now.
   if (window) fitScreen(*window);
@@ -265,14 +257,9 @@ int LineEditor::getKey(FILE* stream) {
     // terminal in order.
     if (self.signals_->takeInterrupt()) {
       self.cut_ = true;
-      if (self.in_paste_) self.dropRestOfPaste(fd);
+      if (self.paste_.inPaste()) self.paste_.dropRest(fd);
     }
-    if (!self.feed_.empty()) {
-      const auto key = static_cast<unsigned char>(self.feed_.front());
-      self.feed_.remove_prefix(1);
-      self.follow(key);
-      return key;
-    }
+    if (const std::optional<int> key = self.paste_.markKey()) return *key;
     if (self.cut_) {
       // Ctrl-C comes to readline as a key of its own where it reads a
       // command, and where it collects keys typed ahead (a paste that the
@@ -286,12 +273,7 @@ int LineEditor::getKey(FILE* stream) {
       if (RL_ISSTATE(RL_STATE_MOREINPUT) && !RL_ISSTATE(RL_STATE_READCMD)) return EOF;
       return CANCEL_KEY;
     }
-    if (!self.read_ahead_.empty()) {
-      const auto key = static_cast<unsigned char>(self.read_ahead_.front());
-      self.read_ahead_.erase(0, 1);
-      self.follow(key);
-      return key;
-    }
+    if (const std::optional<int> key = self.paste_.keptKey()) return *key;
     // A signal that readline caught after the look above would otherwise
     // wait in readline, unseen, while the read waits for a key: signals
     // are blocked but while pselect() waits.
@@ -315,7 +297,7 @@ int LineEditor::getKey(FILE* stream) {
     sigset_t pending;
     sigpending(&pending);
     if (got == 1 && (sigismember(&pending, SIGINT) == 1 || rl_pending_signal() != 0)) {
-      self.read_ahead_.insert(self.read_ahead_.begin(), static_cast<char>(key));
+      self.paste_.keepForLater(static_cast<char>(key));
       caught = true;
     }
     sigprocmask(SIG_SETMASK, &before, nullptr);
@@ -328,7 +310,7 @@ int LineEditor::getKey(FILE* stream) {
     // readSome().
     if (got == NOT_READ) got = readSome(fd, &key, 1);
     if (got == 1) {
-      self.follow(key);
+      self.paste_.follow(key);
       return key;
     }
     if (got < 0 && errno == EINTR) {
@@ -346,64 +328,15 @@ int LineEditor::getKey(FILE* stream) {
   }
 }
 
-void LineEditor::follow(int key) {
-  marks_.push_back(static_cast<char>(key));
-  if (marks_.size() > PASTE_START.size()) marks_.erase(0, marks_.size() - PASTE_START.size());
-  if (marks_ == PASTE_START) in_paste_ = true;
-  if (marks_ == PASTE_END) in_paste_ = false;
-}
-
-void LineEditor::dropRestOfPaste(int fd) {
-  static_assert(PASTE_START.size() == PASTE_END.size());
-  std::string marks = marks_;
-  // Keys kept from before the Ctrl-C was seen are the paste's too.
-  const std::string kept = std::move(read_ahead_);
-  read_ahead_.clear();
-  for (std::size_t i = 0; i < kept.size(); ++i) {
-    marks.push_back(kept[i]);
-    if (marks.size() > PASTE_END.size()) marks.erase(0, 1);
-    if (marks == PASTE_END) {
-      read_ahead_ = kept.substr(i + 1);
-      feed_ = PASTE_END;
-      paste_cut_ = true;
-      return;
-    }
-  }
-  for (;;) {
-    pollfd ready{fd, POLLIN, 0};
-    const int polled = poll(&ready, 1, PASTE_PAUSE_MS);
-    if (polled < 0 && errno == EINTR) continue;
-    if (polled <= 0) break;
-    char chunk[4096];
-    // EAGAIN: input paused, though poll() said it was ready.
-    const ssize_t got = readSome(fd, chunk, sizeof chunk, ReadWait{PASTE_PAUSE_MS});
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    for (ssize_t i = 0; i < got; ++i) {
-      marks.push_back(chunk[i]);
-      if (marks.size() > PASTE_END.size()) marks.erase(0, 1);
-      if (marks == PASTE_END) {
-        read_ahead_.append(chunk + i + 1, static_cast<std::size_t>(got - i - 1));
-        break;
-      }
-    }
-    if (marks == PASTE_END) break;
-  }
-  // readline still waits for the end mark; the text it took goes in
-  // cancelLine().
-  feed_ = PASTE_END;
-  paste_cut_ = true;
-}
-
 int LineEditor::cancelLine(int /*count*/, int /*key*/) {
   LineEditor& self = *active_editor;
   self.cut_ = false;
   // A paste cut short puts its text in as it ends; it goes again, from
   // where it began.
-  if (self.paste_cut_ && rl_mark <= rl_point) {
+  if (self.paste_.cut() && rl_mark <= rl_point) {
     rl_delete_text(rl_mark, rl_point);
     rl_point = rl_mark;
-    self.paste_cut_ = false;
+    self.paste_.forgetCut();
   }
   self.cancelled_ = rl_end == 0 ? Interrupt::ON_EMPTY_LINE : Interrupt::ON_TYPED_LINE;
   // The line stays on screen as typed, and the next prompt starts below it.

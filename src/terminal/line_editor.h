@@ -19,6 +19,7 @@
 #include "terminal/fd_streams.h"
 #include "terminal/line_display.h"
 #include "terminal/line_mode_input.h"
+#include "terminal/paste_tracker.h"
 #include "terminal/prompt_holding_output.h"
 #include "terminal/terminal_signals.h"
 
@@ -90,13 +91,6 @@ class LineEditor : public InputSource {
   static int atLineStart();
   static void prepareTerminal(int meta);
 
-  // Reads and drops the rest of a paste cut short, from `fd`, up to its end
-  // mark or until input pauses; what comes after the mark is kept.
-  void dropRestOfPaste(int fd);
-
-  // Notes `key`, given to readline, for the start and end marks of a
-  // bracketed paste.
-  void follow(int key);
   // Draws the prompt and the line again after the window changed size.
   void redrawResized();
 
@@ -121,11 +115,7 @@ class LineEditor : public InputSource {
   FILE* drawing_ = nullptr;  // readline's output, where it is not standard output's
   int seen_interrupts_ = 0;  // signals_->interrupts() when a read last began
   bool cut_ = false;         // a Ctrl-C cuts the line being read short
-  bool in_paste_ = false;    // readline reads a bracketed paste
-  bool paste_cut_ = false;   // ... and Ctrl-C cut it short
-  std::string marks_;        // the last keys given, for the paste's marks
-  std::string_view feed_;    // keys for readline before any other
-  std::string read_ahead_;   // keys read past a paste cut short
+  PasteTracker paste_;       // the keys' bracketed pastes, and keys held for readline
 };
 
 }  // namespace webpages
