@@ -211,12 +211,17 @@ inline Environment environmentFor(const TerminalOptions& options) {
           {"LANG", unless_empty(options.lang)}};
 }
 
+// The rows or columns of the emulated screen for a window of `cells`: a
+// window of no rows or no columns is shown on a screen of one, since an
+// emulator needs at least one cell, while the program is told the real size.
+inline int shownSize(int cells) { return std::max(cells, 1); }
+
 // One run of the program on a pseudo-terminal.
 class PtySession {
  public:
   PtySession(const std::string& directory, std::vector<std::string> args,
              const TerminalOptions& options = {})
-      : display_(options.rows, options.columns) {
+      : display_(shownSize(options.rows), shownSize(options.columns)) {
     int err[2] = {-1, -1};
     if (options.keep_stderr && pipe(err) != 0) return;
     winsize size{};
@@ -493,7 +498,7 @@ class PtySession {
       if (got <= 0) break;
       take(buffer, got);
     }
-    display_.resize(rows, columns);
+    display_.resize(shownSize(rows), shownSize(columns));
     winsize size{};
     size.ws_row = rows;
     size.ws_col = columns;
