@@ -488,6 +488,10 @@ class PtySession {
   // Sends `signal` to the program.
   void sendSignal(int number) const { kill(pid_, number); }
 
+  // The process started on the terminal: the program, or the runner that
+  // runs it (WEBPAGES_RUNNER), which reads the terminal in its place.
+  pid_t pid() const { return pid_; }
+
   // Gives the window a new size, as a terminal emulator does when it is
   // resized.
   void resize(unsigned short rows, unsigned short columns) {

@@ -188,8 +188,7 @@ TEST(TerminalSignalsTest, StoppedOutputNeverHoldsUpAnEndingSignal) {
       terminal.stopOutput(true);
       terminal.type(c.after);
       if (!c.after.empty()) {
-        const pid_t program = childNamed(getpid(), "webpages");
-        ASSERT_TRUE(everyKeyRead(program));
+        ASSERT_TRUE(everyKeyRead(terminal.pid()));
       }
       terminal.sendSignal(number);
       EXPECT_EQ(terminal.exitStatus(), 128 + number);
