@@ -460,6 +460,21 @@ TEST(TerminalTest, TheSecondTabListsTheMatches) {
   EXPECT_EQ(terminal.exitStatus(), 0);
 }
 
+// When what is typed is all that the matches share, the first Tab lists
+// them.
+TEST(TerminalTest, OneTabListsTheMatchesWhenTheyShareNoMore) {
+  TempDir dir;
+  dir.write("URLs", "http://a.example/one\nhttp://a.example/two\n");
+  PtySession terminal(dir.path(), {});
+  ASSERT_TRUE(terminal.opensMenuWith("2"));
+  ASSERT_TRUE(terminal.plays({
+      {"w http://a.example/\t", {"http://a.example/two"}},
+      {"one\n", {onScreen(positionAnswer(0))}},
+      {"q\n", {}},
+  }));
+  EXPECT_EQ(terminal.exitStatus(), 0);
+}
+
 // Tab never puts a stored byte that a terminal acts on on screen: not in
 // its list of matches, not in the completed line, and not when Up recalls
 // that line.
