@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -301,6 +302,49 @@ TEST(TerminalSignalsTest, InterruptInAnyStateOfTheLineEditor) {
     terminal.type("q\n");
     EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
     EXPECT_EQ(terminal.screen().find("has been seen"), std::string::npos) << terminal.screen();
+  }
+}
+
+// Ctrl-C at the question before a long list of matches, or at the list's
+// --More--, is Ctrl-C on the half-typed line: its ^C, the line dropped,
+// one fresh menu prompt, and the line never drawn again.
+TEST(TerminalSignalsTest, InterruptAtTheQuestionsOfAListOfMatches) {
+  const struct {
+    const char* name;
+    std::string keys;   // typed once the question shows; "" for none
+    std::string shown;  // what the screen shows then
+    std::string cut;    // the row that shows the ^C
+  } cases[] = {
+      {"the question", "", "", "Display all 151 possibilities? (y or n)^C"},
+      {"--More--", "y", "--More--", "^C"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string pages;
+    for (int i = 1; i <= 151; ++i) pages += "http://" + std::to_string(i) + ".example/\n";
+    dir.write("URLs", pages);
+    PtySession terminal(dir.path(), {"--no-pager"});
+    ASSERT_TRUE(terminal.opensMenuWith("1000"));
+    terminal.type("m http://\t");
+    ASSERT_TRUE(terminal.shows("possibilities? (y or n)"));
+    if (!c.keys.empty()) {
+      terminal.type(c.keys);
+      ASSERT_TRUE(terminal.shows(c.shown));
+    }
+    terminal.type(CTRL_C);
+    ASSERT_TRUE(showsAFreshMenuPrompt(terminal));
+    const std::vector<std::string> rows = terminal.display().transcript();
+    ASSERT_GE(rows.size(), 4U);
+    EXPECT_EQ(rows[rows.size() - 4], c.cut) << terminal.display().picture();
+    EXPECT_EQ(rows[rows.size() - 3], "") << terminal.display().picture();
+    const std::string typed_line = rowsOf(MENU_PROMPT + "m http://", 80).back();
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), typed_line), 1) << terminal.display().picture();
+    terminal.type("w http://5.example/\n");
+    ASSERT_TRUE(terminal.shows(" is in position 4 of array."));
+    terminal.type("q\n");
+    EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
+    EXPECT_EQ(terminal.screen().find("it has"), std::string::npos) << terminal.screen();
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <csignal>
 #include <new>
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@ LineDisplay::LineDisplay(Charset charset) : charset_(charset) {
   assert(active_display == nullptr);
   active_display = this;
   rl_redisplay_function = &LineDisplay::redisplay;
+  rl_completion_display_matches_hook = &LineDisplay::listMatches;
 }
 
 LineDisplay::~LineDisplay() {
@@ -48,6 +50,9 @@ LineDisplay::~LineDisplay() {
 void LineDisplay::redisplay() {
   LineDisplay& self = *active_display;
   const Charset charset = self.charset_;
+  // readline would draw the line left behind again, below the list's
+  // question.
+  if (self.line_left_) return;
   try {
     // A search (Ctrl-R) shows what is searched for in a prompt of its
     // own, which readline takes from a message: the message is given
@@ -111,9 +116,10 @@ std::size_t LineDisplay::columnsBefore(std::string_view line, std::size_t point)
   }
 }
 
-void LineDisplay::prepareMatches(std::string_view lead) const {
-  rl_completion_display_matches_hook =
-      showsAsIs(lead, charset_, Span::PART) ? nullptr : &LineDisplay::listMatches;
+bool LineDisplay::takeLineLeft() {
+  const bool left = line_left_;
+  line_left_ = false;
+  return left;
 }
 
 bool LineDisplay::listWanted(int count) {
@@ -135,10 +141,22 @@ bool LineDisplay::listWanted(int count) {
 }
 
 void LineDisplay::listMatches(char** matches, int count, int /*longest*/) {
-  const Charset charset = active_display->charset_;
+  LineDisplay& self = *active_display;
+  const Charset charset = self.charset_;
+  self.list_cut_ = false;
+  // After a Ctrl-C the line stays above the question, with the ^C, as a
+  // line cut short does.
+  const auto leaveLine = [&self] {
+    self.list_cut_ = false;
+    self.line_left_ = true;
+  };
   if (!listWanted(count)) {
     rl_crlf();
-    rl_forced_update_display();
+    if (self.list_cut_) {
+      leaveLine();
+    } else {
+      rl_forced_update_display();
+    }
     return;
   }
   try {
@@ -156,6 +174,13 @@ void LineDisplay::listMatches(char** matches, int count, int /*longest*/) {
     rl_display_match_list(pointers.data(), count, static_cast<int>(longest));
   } catch (const std::bad_alloc&) {
     // No list without memory for it; the line is drawn again below.
+  }
+  if (self.list_cut_) {
+    // readline wiped its --More-- and the ^C after it.
+    rl_echo_signal_char(SIGINT);
+    rl_crlf();
+    leaveLine();
+    return;
   }
   rl_forced_update_display();
 }

@@ -34,21 +34,31 @@ class LineDisplay {
   // REQUIRES: point <= line.size()
   std::size_t columnsBefore(std::string_view line, std::size_t point) const;
 
-  // Tab's matches about to be listed all begin with `lead`, typed, and
-  // then show as they are: readline lists them as they are, unless `lead`
-  // would not show so, and then this display lists them in the visible
-  // form, after the question that readline asks before a long list.
-  void prepareMatches(std::string_view lead) const;
+  // A Ctrl-C came while Tab's list of matches was being asked for or
+  // paged, and its key answers the question no: the list stops, and the
+  // line is left on screen above it, not drawn again until
+  // takeLineLeft(), as the line is to be dropped.
+  void cutList() { list_cut_ = true; }
+
+  // Whether a cut list (see cutList()) left the line on screen since the
+  // last call; the cursor is then at the start of a row of its own. The
+  // line is drawn again from then on.
+  bool takeLineLeft();
 
  private:
   // Asks, as readline does before a list it has no hook for, whether the
   // `count` matches are to be listed, when they are as many as the user's
   // completion-query-items or more. Returns whether they are.
   static bool listWanted(int count);
+  // Lists Tab's matches in the visible form, after the question that
+  // readline asks before a long list; readline would draw the line again
+  // after a Ctrl-C there too.
   static void listMatches(char** matches, int count, int longest);
 
   Charset charset_;
   bool in_message_ = false;  // drawing a search prompt made visible
+  bool list_cut_ = false;    // a Ctrl-C answered the list's question
+  bool line_left_ = false;   // what takeLineLeft() tells
 };
 
 }  // namespace webpages

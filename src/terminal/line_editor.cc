@@ -212,6 +212,7 @@ bool LineEditor::readLine(const std::optional<winsize>& window) {
   cancelled_ = Interrupt::NONE;
   cut_ = signals_->takeInterrupt();
   paste_.forgetCut();
+  discard(display_->takeLineLeft());
   // readline learns of resizes from this editor alone (see redrawResized)
   // and may not know the window's size of now.
   if (window) fitScreen(*window);
@@ -241,7 +242,6 @@ char** LineEditor::complete(const char* /*text*/, int start, int end) {
   // A URL right after its command, with no blank between, is part of
   // readline's word: the command stays in front of every match.
   const std::string_view lead = line.substr(static_cast<std::size_t>(start), *url - start);
-  active_editor->display_->prepareMatches(lead);
   return readlineMatches(
       completionsOf(*active_editor->list_, lead, line.substr(*url), active_editor->charset_));
 }
@@ -269,7 +269,10 @@ int LineEditor::getKey(FILE* stream) {
       // else (a key sequence begun, a search, a numeric argument) meets
       // the end of input, which readline takes as an abort there; at the
       // end of input elsewhere it would end the line, and the program.
-      if (RL_ISSTATE(RL_STATE_COMPLETING)) return 'n';
+      if (RL_ISSTATE(RL_STATE_COMPLETING)) {
+        self.display_->cutList();
+        return 'n';
+      }
       if (RL_ISSTATE(RL_STATE_MOREINPUT) && !RL_ISSTATE(RL_STATE_READCMD)) return EOF;
       return CANCEL_KEY;
     }
@@ -339,10 +342,13 @@ int LineEditor::cancelLine(int /*count*/, int /*key*/) {
     self.paste_.forgetCut();
   }
   self.cancelled_ = rl_end == 0 ? Interrupt::ON_EMPTY_LINE : Interrupt::ON_TYPED_LINE;
-  // The line stays on screen as typed, and the next prompt starts below it.
-  rl_point = rl_end;
-  (*rl_redisplay_function)();
-  rl_crlf();
+  // The line stays on screen as typed, and the next prompt starts below it
+  // (a list of matches cut short left it there already).
+  if (!self.display_->takeLineLeft()) {
+    rl_point = rl_end;
+    (*rl_redisplay_function)();
+    rl_crlf();
+  }
   rl_done = 1;
   return 0;
 }
