@@ -130,28 +130,44 @@ struct TerminalOptions {
 
 // The rows that `text` takes on a screen `columns` wide when it is
 // written from `column` on: a line feed starts a row (the terminal adds
-// the carriage return), and a row full wraps. Each character takes one
-// column: for the protocol's texts and ASCII URLs. Trailing blanks are
-// dropped, as Screen::row() drops them.
+// the carriage return), and a full row wraps at the next character. Each
+// character takes one column: for the protocol's texts and ASCII URLs.
+// Trailing blanks are dropped, as Screen::row() drops them.
+struct Layout {
+  std::vector<std::string> rows;
+  int column = 0;  // where the cursor stands after it, on the last row
+  // The last row is full: the terminal keeps the cursor on its last
+  // column until the next character, but readline moves it on to the
+  // start of the next row at once.
+  bool full = false;
+};
+
 // REQUIRES: columns > 0 and 0 <= column <= columns.
-inline std::vector<std::string> rowsOf(const std::string& text, int columns, int column = 0) {
+inline Layout layOut(const std::string& text, int columns, int column = 0) {
   assert(columns > 0 && column >= 0 && column <= columns);
-  std::vector<std::string> rows(1);
+  Layout layout;
+  layout.rows.emplace_back();
   for (const char c : text) {
     if (c == '\n') {
-      rows.emplace_back();
+      layout.rows.emplace_back();
       column = 0;
       continue;
     }
     if (column == columns) {
-      rows.emplace_back();
+      layout.rows.emplace_back();
       column = 0;
     }
-    rows.back() += c;
+    layout.rows.back() += c;
     ++column;
   }
-  for (std::string& row : rows) row = withoutTrailingBlanks(row);
-  return rows;
+  for (std::string& row : layout.rows) row = withoutTrailingBlanks(row);
+  layout.full = column == columns && !text.empty() && text.back() != '\n';
+  layout.column = std::min(column, columns - 1);
+  return layout;
+}
+
+inline std::vector<std::string> rowsOf(const std::string& text, int columns, int column = 0) {
+  return layOut(text, columns, column).rows;
 }
 
 // What the screen shows after a step, each part checked only when given.
@@ -163,7 +179,8 @@ struct Sight {
   // What appeared since the step before, and nothing else: from where
   // the cursor stood then to the end of what the screen shows now, the
   // rows scrolled off the top included, are the rows that `written`
-  // takes when it is written from there (see rowsOf()).
+  // takes when it is written from there (see layOut()), and the cursor
+  // stands after it.
   std::optional<std::string> written;
 
   Sight row(int number, std::string text) const {
@@ -375,7 +392,11 @@ class PtySession {
   // Sight::written begins.
   void markStep() {
     mark_line_ = display_.cursorLine();
-    mark_column_ = display_.cursor().column;
+    const Cursor at = display_.cursor();
+    // A cursor on the last column of a row written to its end is taken
+    // to wait there for the next character, which goes to the next row.
+    const bool full = at.column == display_.columns() - 1 && display_.written(at);
+    mark_column_ = full ? display_.columns() : at.column;
   }
 
   // Answers the count prompt with `count` the instant it shows, then waits
@@ -545,16 +566,29 @@ class PtySession {
       }
     }
     if (sight.written) {
-      const std::vector<std::string> wanted =
-          rowsOf(*sight.written, display_.columns(), std::min(mark_column_, display_.columns()));
+      const Layout layout =
+          layOut(*sight.written, display_.columns(), std::min(mark_column_, display_.columns()));
+      std::vector<std::string> wanted = layout.rows;
       std::vector<std::string> shown;
       for (std::size_t line = mark_line_; line <= display_.lastLine(); ++line) {
         shown.push_back(display_.line(line, line == mark_line_ ? mark_column_ : 0));
+      }
+      std::size_t line = mark_line_ + wanted.size() - 1;
+      int column = layout.column;
+      if (layout.full && display_.cursorLine() == line + 1 && display_.cursor().column == 0) {
+        wanted.emplace_back();
+        ++line;
+        column = 0;
       }
       if (shown != wanted) {
         differs << "since the step before, the screen shows\n"
                 << ::testing::PrintToString(shown) << "\nnot\n"
                 << ::testing::PrintToString(wanted) << "\n";
+      }
+      if (display_.cursorLine() != line || display_.cursor().column != column) {
+        differs << "the cursor stands on line " << display_.cursorLine() << ", column "
+                << display_.cursor().column << " of the session, not line " << line
+                << ", column " << column << "\n";
       }
     }
     return differs.str();

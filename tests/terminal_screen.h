@@ -128,6 +128,14 @@ class Screen {
     return all;
   }
 
+  // Whether the cell at `at` has been written, a blank included, since
+  // it was last erased.
+  bool written(Cursor at) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{at.row, at.column}, &cell);
+    return cell.chars[0] != 0;
+  }
+
   Cursor cursor() const {
     VTermPos position{};
     vterm_state_get_cursorpos(vterm_obtain_state(terminal_.get()), &position);
