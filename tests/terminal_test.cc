@@ -24,6 +24,7 @@
 #include "program_runner.h"
 #include "string_console.h"
 #include "terminal_harness.h"
+#include "tmux_terminal.h"
 
 namespace webpages::testing {
 namespace {
@@ -57,8 +58,10 @@ void plainSession(bool dumb) {
       {"p\n",
        {},
        Sight().only("p\n\n" + listing({"http://a.example/", "http://b.example/"}) + MENU_PROMPT)},
-      {"w\n", {URL}},
-      {"http://a.example/\n", {onScreen(positionAnswer(0)), MENU}},
+      {"w\n", {}, Sight().only("w\n" + URL_PROMPT_TEXT).row(15, URL_PROMPT_TEXT).cursorAt(15, 23)},
+      {"http://a.example/\n",
+       {},
+       Sight().only("http://a.example/\n\n" + positionAnswer(0) + MENU_PROMPT)},
       // Ctrl-D in the middle of a line hands over the line so far; it is not
       // lost, and the program waits for the rest of the word.
       {"i http://c.example/", {}},
@@ -68,6 +71,61 @@ void plainSession(bool dumb) {
       {std::string(1, END_OF_FILE), {}},
   }));
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
+}
+
+// The prompts, what is typed after them and the answers, at the widths
+// that matter: a row of one column up to five, one column short of the
+// 80 most windows have, and of the menu prompt's 96. The screen shows the
+// protocol as a pipe would get it, wrapped, with what was typed echoed,
+// and nothing else; the cursor stands after it.
+TEST(TerminalTest, ThePromptsAtTheWidthsThatMatter) {
+  for (const bool editing : {true, false}) {
+    for (const unsigned short columns : {2, 3, 4, 5, 79, 80, 96, 97}) {
+      SCOPED_TRACE(std::to_string(columns) + (editing ? " columns, editing" : " columns, plain"));
+      TempDir dir;
+      dir.write("URLs", "a\n");
+      TerminalOptions options;
+      options.columns = columns;
+      PtySession terminal(
+          dir.path(),
+          editing ? std::vector<std::string>{} : std::vector<std::string>{"--no-line-editing"},
+          options);
+      EXPECT_TRUE(terminal.plays({
+          {"", {}, Sight().only(COUNT_PROMPT)},
+          {"1\n", {}, Sight().only("1\n" + MENU_PROMPT)},
+          {"m a\n", {}, Sight().only("m a\n" + URL_PROMPT_TEXT + "\n" + SEEN + MENU_PROMPT)},
+          {"w\n", {}, Sight().only("w\n" + URL_PROMPT_TEXT)},
+          {"a\n", {}, Sight().only("a\n\n" + positionAnswer(0) + MENU_PROMPT)},
+          {"q\n", {}, Sight().only("q\n\n")},
+      }));
+      EXPECT_EQ(terminal.exitStatus(), 0);
+    }
+  }
+}
+
+// In a window of one column, read through tmux: libvterm scrolls one row
+// too many there ("a\r\n\r\n E" on its last row leaves three rows before
+// the E, not two).
+TEST(TerminalTest, ThePromptsInOneColumn) {
+  for (const bool editing : {true, false}) {
+    SCOPED_TRACE(editing ? "editing" : "plain");
+    TempDir dir;
+    dir.write("URLs", "a\n");
+    TmuxTerminal terminal(
+        dir, editing ? std::vector<std::string>{} : std::vector<std::string>{"--no-line-editing"},
+        24, 1);
+    std::string session = COUNT_PROMPT;
+    for (const auto& [keys, shown] : std::vector<std::pair<std::string, std::string>>{
+             {"1\n", MENU_PROMPT},
+             {"m a\n", URL_PROMPT_TEXT + "\n" + SEEN + MENU_PROMPT},
+             {"w a\n", URL_PROMPT_TEXT + "\n" + positionAnswer(0) + MENU_PROMPT}}) {
+      ASSERT_TRUE(terminal.endsWith(rowsOf(session, 1)));
+      terminal.type(keys);
+      session += keys + shown;
+    }
+    EXPECT_TRUE(terminal.endsWith(rowsOf(session, 1)));
+    EXPECT_EQ(terminal.transcript(), rowsOf(session, 1));
+  }
 }
 
 #if WEBPAGES_HAVE_READLINE
@@ -887,8 +945,17 @@ TEST(TerminalTest, PagedByTheRowsAtEveryWidth) {
   for (const int columns : {1, 2, 3, 4, 5, 24, 32, 48, 96}) {
     std::vector<std::string> wanted = rowsOf(after + "_", columns);
     const auto rows = static_cast<int>(wanted.size());
-    const int cursor_column = static_cast<int>(wanted.back().size()) - 1;
+    int cursor_column = static_cast<int>(wanted.back().size()) - 1;
     wanted.back().pop_back();
+    if (columns < 4) {
+      // Lines are read plain there (see line_editor.h), and the terminal
+      // keeps the cursor on the last column of the prompt's full last row:
+      // the row taken for it shows the echo of p at the top instead.
+      const Layout plain = layOut(after, columns);
+      wanted = plain.rows;
+      wanted.insert(wanted.begin(), "p");
+      cursor_column = plain.column;
+    }
     for (const bool fits : {true, false}) {
       SCOPED_TRACE(std::to_string(columns) + " columns, " + (fits ? "fitting" : "a row short"));
       TempDir dir;
@@ -906,11 +973,11 @@ TEST(TerminalTest, PagedByTheRowsAtEveryWidth) {
         for (int row = 0; row < rows; ++row) sight = sight.row(row, wanted[row]);
         ASSERT_TRUE(terminal.sees(sight));
       } else {
-        // A pager that records shows nothing, and readline draws a prompt
-        // in one column with each character twice: there only whether the
-        // pager ran is read, once readline reads the next line (and turns
-        // bracketed paste on, as by default).
-        ASSERT_TRUE(terminal.shows("\x1b[?2004h"));
+        // A pager that records shows nothing: only whether the pager ran
+        // is read, once the next line is read. readline, which draws in
+        // four columns or more, turns bracketed paste on for it; in fewer
+        // the line is read plain, after the prompt written whole.
+        ASSERT_TRUE(terminal.shows(columns < 4 ? MENU : "\x1b[?2004h"));
       }
       terminal.type("q\n");
       EXPECT_EQ(terminal.exitStatus(), 0);

@@ -41,6 +41,10 @@ char WORD_BREAKS[] = " \t\n\v\f\r";
 // The key that Ctrl-C gives: the line is dropped.
 constexpr int CANCEL_KEY = 0x03;
 
+// Narrower windows get plain lines, like a window of one row: there
+// readline draws what is typed twice where a row wraps.
+constexpr unsigned short MIN_EDITING_COLUMNS = 4;
+
 // What turns bracketed paste off again, for a program that dies with it on.
 constexpr std::string_view BRACKETED_PASTE_OFF = "\033[?2004l";
 
@@ -186,7 +190,7 @@ std::streamsize LineEditor::xsgetn(char* bytes, std::streamsize size) {
   seen_interrupts_ = signals_->interrupts();
   if (next_ == line_.size()) {
     const std::optional<winsize> window = windowSize(terminal_);
-    if (window && window->ws_row == 1) {
+    if (window && (window->ws_row == 1 || window->ws_col < MIN_EDITING_COLUMNS)) {
       if (!output_.release()) return 0;
       const std::streamsize got = line_mode_input_.sgetn(bytes, size);
       output_.startLine();

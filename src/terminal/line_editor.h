@@ -43,9 +43,10 @@ namespace webpages {
 // its end mark, or until input pauses when the terminal's flush took the
 // mark. A Ctrl-C that came after a line was read drops what is left of it.
 //
-// While the window has one row, which readline cannot draw in, lines are
-// read in the terminal's own line mode instead; the size is checked at
-// every line. A window that tells no size, or 0 rows, is left to readline.
+// While the window has one row, or fewer than four columns, which readline
+// cannot draw in, lines are read in the terminal's own line mode instead;
+// the size is checked at every line. A window that tells no size, or 0
+// rows, is left to readline.
 //
 // Only one LineEditor may exist at a time: readline's callbacks reach it
 // through a pointer of this file's own, as readline passes them no object.
