@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <iterator>
 #include <sstream>
@@ -130,7 +131,8 @@ class TmuxTerminal {
     while (true) {
       shown = transcript();
       if (shown.size() >= lines.size() &&
-          std::equal(lines.begin(), lines.end(), shown.end() - lines.size())) {
+          std::equal(lines.begin(), lines.end(),
+                     shown.end() - static_cast<std::ptrdiff_t>(lines.size()))) {
         return ::testing::AssertionSuccess();
       }
       if (std::chrono::steady_clock::now() > deadline) break;
