@@ -7,6 +7,7 @@
 // from the other tests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -115,16 +116,66 @@ Script makeScript() {
   return script;
 }
 
+// Standard input that gives one line at each read and notes how many
+// armed allocations had been made when it gave each: the allocations of a
+// line's command are those made after it was given and before the next.
+class LineByLineInput : public InputSource {
+ public:
+  explicit LineByLineInput(const std::string& text) : text_(text) {
+    for (std::size_t at = 0; at < text_.size(); at = text_.find('\n', at) + 1) ++lines_;
+    given_at_.assign(lines_, -1);  // room made before the plan is armed
+  }
+  // The armed allocations made when line `line` was given, or -1 if never.
+  long givenAt(std::size_t line) const { return given_at_[line]; }
+  std::size_t lines() const { return lines_; }
+
+ protected:
+  std::streamsize xsgetn(char* bytes, std::streamsize size) override {
+    if (next_ == text_.size()) return 0;
+    if (next_ == line_start_) given_at_[line_++] = plan.calls;
+    const std::size_t end = text_.find('\n', next_) + 1;
+    const std::size_t given = std::min(end - next_, static_cast<std::size_t>(size));
+    text_.copy(bytes, given, next_);
+    next_ += given;
+    if (next_ == end) line_start_ = end;
+    return static_cast<std::streamsize>(given);
+  }
+
+ private:
+  const std::string& text_;
+  std::size_t lines_ = 0;
+  std::vector<long> given_at_;
+  std::size_t line_ = 0;
+  std::size_t next_ = 0;
+  std::size_t line_start_ = 0;
+};
+
 struct Outcome {
   std::string out;
   int status;
   long calls;
   long leaked;
+  // What the plan made fail, from the allocations each command made, when
+  // the input came line by line: the inserts whose allocations include a
+  // failed one. (Where seeding stopped is read from the first listing.)
+  ReferenceFaults planned;
 };
 
-Outcome runWithFaults(const Script& script, long fail_at, bool from_then_on) {
+// Whether the plan of `fail_at` and `from_then_on` fails one of the armed
+// allocations after the first `from` and up to `to`.
+bool failsBetween(long from, long to, long fail_at, bool from_then_on) {
+  if (from_then_on) return to >= fail_at && to > from;
+  return from < fail_at && fail_at <= to;
+}
+
+enum class Reading { WHOLE, LINE_BY_LINE };
+
+Outcome runWithFaults(const Script& script, long fail_at, bool from_then_on,
+                      Reading reading = Reading::WHOLE) {
   // Everything the harness needs is allocated before the plan is armed.
-  ChunkedStringBuf input(script.input, ChunkedStringBuf::WHOLE);
+  ChunkedStringBuf whole(script.input, ChunkedStringBuf::WHOLE);
+  LineByLineInput by_line(script.input);
+  InputSource& input = reading == Reading::WHOLE ? static_cast<InputSource&>(whole) : by_line;
   StringSink output(4 << 20);
   std::ostringstream err;
   Outcome outcome{};
@@ -140,6 +191,23 @@ Outcome runWithFaults(const Script& script, long fail_at, bool from_then_on) {
   outcome.out = output.text;
   outcome.calls = plan.calls;
   outcome.leaked = plan.live;
+  if (reading == Reading::LINE_BY_LINE) {
+    // Line 0 answers the count prompt, and seeding follows it; each later
+    // line is a command of the script.
+    int inserts = 0;
+    for (std::size_t line = 0; line < by_line.lines(); ++line) {
+      const long from = by_line.givenAt(line);
+      if (from < 0) break;
+      const long next = line + 1 < by_line.lines() ? by_line.givenAt(line + 1) : -1;
+      const long to = next < 0 ? plan.calls : next;
+      const bool fails = failsBetween(from, to, fail_at, from_then_on);
+      if (line == 0) continue;  // the count, and seeding
+      if (script.commands[line - 1] == 'i') {
+        if (fails) outcome.planned.failing_inserts.insert(inserts);
+        ++inserts;
+      }
+    }
+  }
   return outcome;
 }
 
@@ -170,12 +238,30 @@ void expectConsistentRuns(bool from_then_on) {
   for (;; ++fail_at) {
     SCOPED_TRACE(::testing::Message() << "allocation " << fail_at
                                       << (from_then_on ? " and later" : " alone") << " fails");
-    const Outcome outcome = runWithFaults(script, fail_at, from_then_on);
-    ASSERT_EQ(outcome.status, 0);
-    ASSERT_EQ(outcome.leaked, 0);
-    ASSERT_EQ(outcome.out,
-              referenceSession(script.input, script.page_file, faultsShown(script, outcome.out)));
-    if (outcome.calls < fail_at) break;  // nothing failed: every step is covered
+    // Line by line, the faults are those of the plan: the commands whose
+    // allocations it failed.
+    const Outcome by_line = runWithFaults(script, fail_at, from_then_on, Reading::LINE_BY_LINE);
+    ASSERT_EQ(by_line.status, 0);
+    ASSERT_EQ(by_line.leaked, 0);
+    ReferenceFaults planned = by_line.planned;
+    planned.seed_limit = faultsShown(script, by_line.out).seed_limit;
+    ASSERT_EQ(by_line.out, referenceSession(script.input, script.page_file, planned));
+    // Whole, runs of inserts are stored together, and which of them met
+    // the failure is the list's own affair: a single failure refuses at
+    // most one of them, and the rest are answered as if it had never been
+    // typed.
+    const Outcome whole = runWithFaults(script, fail_at, from_then_on);
+    ASSERT_EQ(whole.status, 0);
+    ASSERT_EQ(whole.leaked, 0);
+    const ReferenceFaults shown = faultsShown(script, whole.out);
+    if (!from_then_on) {
+      ASSERT_LE(shown.failing_inserts.size(), 1U);
+    }
+    if (whole.calls < fail_at) {
+      ASSERT_TRUE(shown.failing_inserts.empty());
+    }
+    ASSERT_EQ(whole.out, referenceSession(script.input, script.page_file, shown));
+    if (whole.calls < fail_at && by_line.calls < fail_at) break;  // every step is covered
   }
   EXPECT_GT(fail_at, 5);  // the session did allocate, so the loop did test something
   std::printf("%s: %ld allocation steps tried\n", from_then_on ? "from then on" : "once", fail_at);
