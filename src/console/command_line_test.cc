@@ -79,6 +79,9 @@ TEST(CommandLineTest, ReadsTheOptions) {
        "option '--no=x' is ambiguous; possibilities: '--no-line-editing' '--no-pager'",
        Action::USAGE_ERROR,
        true},
+      // The name before "=" is all of it: a name of one letter starts no
+      // option here.
+      {{"--x=1"}, "URLs", "unrecognized option '--x=1'", Action::USAGE_ERROR, true},
       {{"--fi"}, "URLs", "option '--file' requires an argument", Action::USAGE_ERROR, true},
       {{"--he=1"}, "URLs", "option '--help' doesn't allow an argument", Action::USAGE_ERROR, true},
       {{"--frobnicate"}, "URLs", "unrecognized option '--frobnicate'", Action::USAGE_ERROR, true},
