@@ -151,7 +151,9 @@ TEST(SipHashTest, HashingTogetherReadsNothingPastTheTexts) {
 TEST(SipHashTest, RandomKeysDiffer) {
   const SipKey a = randomSipKey();
   const SipKey b = randomSipKey();
-  EXPECT_FALSE(a.k0 == b.k0 && a.k1 == b.k1);
+  // Each half of the key is random.
+  EXPECT_NE(a.k0, b.k0);
+  EXPECT_NE(a.k1, b.k1);
 }
 
 }  // namespace
