@@ -126,6 +126,9 @@ struct TerminalOptions {
   // Not the program but an interactive bash without start-up files runs on
   // the terminal, for the test to type its commands to.
   bool interactive_shell = false;
+  // Standard input is a pipe that holds this, and ends after it, rather
+  // than the terminal, when set. At most what a pipe holds (4 KiB here).
+  std::optional<std::string> piped_input;
 };
 
 // The rows that `text` takes on a screen `columns` wide when it is
@@ -241,6 +244,14 @@ class PtySession {
       : display_(shownSize(options.rows), shownSize(options.columns)) {
     int err[2] = {-1, -1};
     if (options.keep_stderr && pipe(err) != 0) return;
+    int in[2] = {-1, -1};
+    if (options.piped_input) {
+      assert(options.piped_input->size() <= 4096);
+      if (pipe(in) != 0) return;
+      const ssize_t put = write(in[1], options.piped_input->data(), options.piped_input->size());
+      close(in[1]);
+      if (put != static_cast<ssize_t>(options.piped_input->size())) return;
+    }
     winsize size{};
     size.ws_row = options.rows;
     size.ws_col = options.columns;
@@ -260,6 +271,10 @@ class PtySession {
         close(err[1]);
       }
       if (options.non_blocking) fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
+      if (options.piped_input) {
+        dup2(in[0], 0);
+        close(in[0]);
+      }
       if (options.interactive_shell) {
         execInChild({"/bin/bash", "--norc", "--noprofile", "-i"}, directory,
                     environmentFor(options));
@@ -280,6 +295,7 @@ class PtySession {
       close(err[1]);
       err_fd_ = err[0];
     }
+    if (options.piped_input) close(in[0]);
     if (pid_ > 0) fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);  // see type()
     // Held open, so that the terminal's modes can be read after the
     // program has gone.
@@ -587,8 +603,8 @@ class PtySession {
       }
       if (display_.cursorLine() != line || display_.cursor().column != column) {
         differs << "the cursor stands on line " << display_.cursorLine() << ", column "
-                << display_.cursor().column << " of the session, not line " << line
-                << ", column " << column << "\n";
+                << display_.cursor().column << " of the session, not line " << line << ", column "
+                << column << "\n";
       }
     }
     return differs.str();

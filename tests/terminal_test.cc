@@ -103,6 +103,22 @@ TEST(TerminalTest, ThePromptsAtTheWidthsThatMatter) {
   }
 }
 
+// Commands from a pipe, answers to the terminal: the screen shows what a
+// pipe would get, the listing in its visible form, and nothing more.
+TEST(TerminalTest, CommandsFromAPipeAnsweredAtTheTerminal) {
+  TempDir dir;
+  dir.write("URLs", "http://a.example/\nhttp://b.example/\x1b[6n\n");
+  TerminalOptions options;
+  options.piped_input = "2\np\nm http://a.example/\nq\n";
+  PtySession terminal(dir.path(), {}, options);
+  EXPECT_EQ(terminal.exitStatus(), 0);
+  EXPECT_EQ(terminal.display().transcript(),
+            rowsOf(COUNT_PROMPT + pass(false) +
+                       listing({"http://a.example/", "http://b.example/\\033[6n"}) + pass(true) +
+                       SEEN + pass(false),
+                   80));
+}
+
 // In a window of one column, read through tmux: libvterm scrolls one row
 // too many there ("a\r\n\r\n E" on its last row leaves three rows before
 // the E, not two).
