@@ -119,6 +119,36 @@ TEST(TerminalTest, CommandsFromAPipeAnsweredAtTheTerminal) {
                    80));
 }
 
+// A listing written straight to the terminal, through no pager, is not
+// one that Ctrl-C stopped: the rest of the line typed with the p is
+// carried out.
+TEST(TerminalTest, TheRestOfTheLineAfterAListing) {
+  const struct {
+    std::vector<std::string> args;
+    std::string pager;
+  } cases[] = {
+      {{"--no-pager"}, ""},
+      {{"--no-line-editing"}, ""},
+      {{}, "false"},         // fails at once
+      {{}, "/nonexistent"},  // cannot start
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "PAGER=" + c.pager : c.args[0]);
+    TempDir dir;
+    const std::vector<std::string> urls = writePages(dir, 30);  // taller than the window
+    TerminalOptions options;
+    options.pager = c.pager;
+    PtySession terminal(dir.path(), c.args, options);
+    ASSERT_TRUE(terminal.opensMenuWith("30"));
+    EXPECT_TRUE(terminal.plays({
+        {"p m u3 q\n",
+         {},
+         Sight().only("p m u3 q\n\n" + listing(urls) + pass(true) + SEEN + pass(false))},
+    }));
+    EXPECT_EQ(terminal.exitStatus(), 0);
+  }
+}
+
 // In a window of one column, read through tmux: libvterm scrolls one row
 // too many there ("a\r\n\r\n E" on its last row leaves three rows before
 // the E, not two).
