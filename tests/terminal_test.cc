@@ -178,6 +178,33 @@ TEST(TerminalTest, ThePromptsInOneColumn) {
 const std::string ARROW_LEFT = "\x1b[D";
 const std::string ARROW_UP = "\x1b[A";
 
+// The line being typed is drawn as typed, a backslash alone too; once
+// something in it is shown as \ooo, its backslashes are doubled, so that
+// the line reads unambiguously. The cursor stands after it.
+TEST(TerminalTest, ATypedLineIsDrawnAsTypedUnlessSomethingIsShownEscaped) {
+  if (!localeExists("C.UTF-8")) GTEST_SKIP() << "the locale C.UTF-8 is missing here";
+  const struct {
+    std::string typed;
+    std::string shown;
+  } cases[] = {
+      {"\\", "\\"}, {"a\\b", "a\\b"}, {"a\\\xc2\x9b", R"(a\\\302\233)"},  // U+009B
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    TempDir dir;
+    TerminalOptions options;
+    options.lang = "C.UTF-8";
+    PtySession terminal(dir.path(), {}, options);
+    ASSERT_TRUE(terminal.opensMenuWith("1"));
+    EXPECT_TRUE(terminal.plays({
+        {"w " + c.typed, {}, Sight().only("w " + c.shown)},
+        {"\n", {}, Sight().only("\n" + URL_PROMPT_TEXT + "\n" + NOT_IN_LIST + MENU_PROMPT)},
+        {"q\n", {}},
+    }));
+    EXPECT_EQ(terminal.exitStatus(), 0);
+  }
+}
+
 // Editing keys, history and completion, typed as a person types them.
 TEST(TerminalTest, EditingKeysHistoryAndCompletion) {
   TempDir dir;
