@@ -1,0 +1,58 @@
+// A read of the terminal that a signal interrupts, as one whose handler
+// asks for no restart does. No signal of the program's own does that, so
+// this binary replaces read(), and stands apart from the other tests.
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "terminal/line_mode_input.h"
+#include "terminal/terminal_signals.h"
+
+namespace {
+
+// The descriptor whose next reads fail with EINTR, and how many of them.
+int interrupted_fd = -1;
+int interrupted_reads = 0;
+
+}  // namespace
+
+extern "C" ssize_t read(int fd, void* buffer, size_t size) {
+  if (fd == interrupted_fd && interrupted_reads > 0) {
+    --interrupted_reads;
+    errno = EINTR;
+    return -1;
+  }
+  return syscall(SYS_read, fd, buffer, size);
+}
+
+namespace webpages {
+namespace {
+
+// In line mode a read that a signal interrupts is tried again: the line
+// comes, and no error ends the input.
+TEST(InterruptedReadTest, LineModeReadsOnAfterAnInterruptedRead) {
+  int terminal = -1;
+  int program = -1;
+  ASSERT_EQ(openpty(&terminal, &program, nullptr, nullptr, nullptr), 0);
+  ASSERT_EQ(write(terminal, "p\n", 2), 2);
+  {
+    TerminalSignals signals(program);
+    LineModeInput input(program, signals);
+    interrupted_fd = program;
+    interrupted_reads = 2;
+    char bytes[16] = {};
+    const std::streamsize got = input.sgetn(bytes, sizeof bytes);
+    EXPECT_EQ(interrupted_reads, 0);  // both reads were tried
+    EXPECT_EQ(std::string(bytes, static_cast<std::size_t>(got > 0 ? got : 0)), "p\n");
+    EXPECT_EQ(input.error(), 0);
+  }
+  close(terminal);
+  close(program);
+}
+
+}  // namespace
+}  // namespace webpages
