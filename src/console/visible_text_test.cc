@@ -1,6 +1,8 @@
 #include "console/visible_text.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <cstdlib>
@@ -558,6 +560,29 @@ TEST(VisibleTextTest, EveryCodePointAsTheDatabaseSays) {
       }
     }
   }
+}
+
+// An empty text is read nowhere: an empty URL can end a block of the
+// page store, with nothing readable after it.
+TEST(VisibleTextTest, NothingIsReadOfAnEmptyText) {
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  void* const mapped =
+      mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(mapped, MAP_FAILED);
+  char* const end = static_cast<char*>(mapped) + page;
+  ASSERT_EQ(mprotect(end, page, PROT_NONE), 0);
+  const std::string_view empty(end, 0);
+  for (const Charset charset : {Charset::UTF8, Charset::OTHER}) {
+    for (const Span span : {Span::WHOLE, Span::PART}) {
+      EXPECT_TRUE(showsAsIs(empty, charset, span));
+      EXPECT_FALSE(needsEscape(empty, charset, span));
+      std::string shown;
+      appendVisible(shown, empty, charset, span);
+      EXPECT_EQ(shown, "");
+      EXPECT_EQ(visibleRows(empty, charset, span, 80), 1U);
+    }
+  }
+  munmap(mapped, 2 * page);
 }
 
 }  // namespace
