@@ -288,6 +288,31 @@ TEST(TerminalTest, InterruptAtTheMenuKeepsTheList) {
   expectModesAsFound(terminal.modes());
 }
 
+// Ctrl-C in a bracketed paste drops the paste whole: the line, empty
+// again, gets the reminder of how to leave, and the keys typed after the
+// paste's end mark, which may come in one read with it, are taken as
+// typed.
+TEST(TerminalTest, InterruptInAPasteDropsItWhole) {
+  TempDir dir;
+  writePages(dir, 2);
+  PtySession terminal(dir.path(), {});
+  ASSERT_TRUE(terminal.opensMenuWith("2"));
+  terminal.type("\x1b[200~i http://pasted");
+  terminal.pause(std::chrono::milliseconds(200));  // read, and held until the paste ends
+  terminal.type("\x03");
+  terminal.pause(std::chrono::milliseconds(50));
+  ASSERT_TRUE(terminal.plays({
+      {"/more\x1b[201~w u1\n", {onScreen(HOW_TO_LEAVE), onScreen(positionAnswer(1)), MENU}},
+      {"q\n", {}},
+  }));
+  EXPECT_EQ(terminal.exitStatus(), 0);
+  // readline draws the paste as it ends, marked, and the program takes
+  // it off again: none of it stays on the screen.
+  for (const std::string& line : terminal.display().transcript()) {
+    EXPECT_EQ(line.find("pasted"), std::string::npos) << terminal.display().picture();
+  }
+}
+
 // Ctrl-C stops a listing written straight to the terminal, and the menu
 // prompt comes back.
 TEST(TerminalTest, InterruptStopsAListing) {
