@@ -8,6 +8,7 @@
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -704,6 +705,42 @@ TEST(TerminalTest, BytesThatAreNotUtf8AreKept) {
   }
   terminal.type("q\n");
   EXPECT_EQ(terminal.exitStatus(), 0);
+}
+
+// A stop while the page file is being opened, and fg: the open goes on
+// and seeding with it, as if nothing had happened. A FIFO holds the open
+// up until the test writes to it.
+TEST(TerminalTest, AStopWhileThePageFileOpens) {
+  TempDir dir;
+  const std::string fifo = dir.path() + "/URLs";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  TerminalOptions options;
+  options.job_control = true;
+  PtySession terminal(dir.path(), {}, options);
+  ASSERT_TRUE(terminal.plays({
+      {"", {COUNT}},
+      {"1\n", {"1\r\n"}},
+  }));
+  terminal.pause(std::chrono::milliseconds(100));  // into the open
+  ASSERT_TRUE(terminal.plays({
+      {"\x1a", {"Stopped"}},  // Ctrl-Z
+      {"\n", {}},             // the shell's fg
+  }));
+  // The program opens the FIFO again, or still: a writer can open it.
+  int writer = -1;
+  for (int tries = 0; tries < 500 && writer < 0; ++tries) {
+    writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer < 0) usleep(10000);
+  }
+  ASSERT_GE(writer, 0) << terminal.screen();
+  ASSERT_EQ(write(writer, "http://a.example/\n", 18), 18);
+  close(writer);
+  ASSERT_TRUE(terminal.plays({
+      {"", {MENU}},
+      {"p\n", {onScreen(listing({"http://a.example/"})), MENU}},
+      {"q\n", {}},
+  }));
+  EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
 }
 
 // Ctrl-Z, then fg in the shell: the prompt and the half-typed line are
