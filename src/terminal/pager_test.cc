@@ -55,6 +55,8 @@ TEST(PagerTest, SimpleCommandsAreSplitIntoWords) {
       {"less", Words{"less"}},
       {"  less\t-R  ", Words{"less", "-R"}},
       {"/usr/bin/less --prompt=x +G", Words{"/usr/bin/less", "--prompt=x", "+G"}},
+      {"less -z5", Words{"less", "-z5"}},  // the letters and digits at the ends
+      {"az AZ 09 _./,:+@%^=-", Words{"az", "AZ", "09", "_./,:+@%^=-"}},
       {"", std::nullopt},
       {"   ", std::nullopt},
       {"LESS=R less", Words{"LESS=R", "less"}},  // for its environment
