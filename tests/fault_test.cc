@@ -238,102 +238,27 @@ TEST(FaultTest, MatchesOfEveryLengthAreListed) {
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
 }
 
-// The rows of a screen `columns` wide once `output` has been written on
-// it, for the little of a terminal that readline uses at an xterm: text,
-// carriage return, line feed, backspace, and ESC [ n A/B/C/D/K. A line
-// filled to its last column wraps at the next character.
-std::vector<std::string> rowsOf(const std::string& output, std::size_t columns) {
-  std::vector<std::string> rows(1, std::string(columns, ' '));
-  std::size_t row = 0;
-  std::size_t column = 0;
-  const auto down = [&] {
-    if (++row == rows.size()) rows.emplace_back(columns, ' ');
-  };
-  for (std::size_t at = 0; at < output.size(); ++at) {
-    const char c = output[at];
-    if (c == '\r') {
-      column = 0;
-    } else if (c == '\n') {
-      down();
-    } else if (c == '\b') {
-      if (column > 0) --column;
-    } else if (c == '\x1b' && at + 1 < output.size() && output[at + 1] == '[') {
-      std::size_t end = at + 2;
-      while (end < output.size() && !std::isalpha(static_cast<unsigned char>(output[end]))) ++end;
-      if (end == output.size()) break;
-      const std::string parameter = output.substr(at + 2, end - at - 2);
-      const std::size_t n =
-          parameter.empty() || parameter[0] == '?' ? 1 : std::stoul("0" + parameter);
-      const std::size_t count = n == 0 ? 1 : n;
-      switch (output[end]) {
-        case 'A':
-          row = row >= count ? row - count : 0;
-          break;
-        case 'B':
-          for (std::size_t i = 0; i < count; ++i) down();
-          break;
-        case 'C':
-          column = std::min(column + count, columns - 1);
-          break;
-        case 'D':
-          column = column >= count ? column - count : 0;
-          break;
-        case 'K':
-          if (column < columns) rows[row].replace(column, columns - column, columns - column, ' ');
-          break;
-        default:
-          break;
-      }
-      at = end;
-    } else if (static_cast<unsigned char>(c) >= 0x20) {
-      if (column == columns) {
-        column = 0;
-        down();
-      }
-      rows[row][column++] = c;
-    }
-  }
-  return rows;
-}
-
 // Ctrl-C with the cursor on an earlier row of a line that wraps: the line
 // stays whole on screen, and the next prompt comes below it after one
 // blank row, as after a line ended with Enter.
 TEST(FaultTest, AnInterruptOnAWrappedLineKeepsTheBlankRowAfterIt) {
-  constexpr unsigned short COLUMNS = 200;
   TempDir dir;
-  TerminalOptions options;
-  options.columns = COLUMNS;
-  PtySession terminal(dir.path(), {}, options);
+  PtySession terminal(dir.path(), {});
   ASSERT_TRUE(terminal.opensMenuWith("1"));
-  const std::string typed = "i " + std::string(300, 'x');
-  ASSERT_TRUE(terminal.plays({{typed, {std::string(100, 'x')}}}));
-  // Ctrl-A moves the cursor back to the first row: readline goes up a row
-  // and draws the prompt again. Then Ctrl-C: the line ends at its last x,
-  // and the next prompt follows.
-  ASSERT_TRUE(terminal.plays({{"\x01", {"\x1b[A", MENU}}}));
-  terminal.type("\x03");
-  terminal.waitFor("x\r\n");  // not there with the cursor left on the first row
-  ASSERT_TRUE(terminal.shows(MENU));
-  terminal.type("q\n");
+  const std::string xs(300, 'x');
+  // The screen: a blank row, the count prompt and its answer, a blank row
+  // and the menu prompt on two rows, the second of which the line starts
+  // on, after 16 columns.
+  ASSERT_TRUE(terminal.plays({
+      {"i " + xs, {}, Sight().only("i " + xs)},
+      // Ctrl-A moves the cursor back to the line's start, on the first row.
+      {"\x01", {}, Sight().cursorAt(4, 16)},
+      // Then Ctrl-C: readline draws the line again over the terminal's ^C,
+      // the line ends at its last x, and the next prompt follows.
+      {"\x03", {}, Sight().only("i " + xs + "\n" + MENU_PROMPT)},
+      {"q\n", {}},
+  }));
   EXPECT_EQ(terminal.exitStatus(), 0);
-  const std::vector<std::string> rows = rowsOf(terminal.screen(), COLUMNS);
-  // The prompt the line was typed after, with the line; one blank row; the
-  // next prompt.
-  const std::string prompt = MENU_PROMPT.substr(1, 10);
-  std::vector<std::size_t> prompts;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (rows[i].compare(0, prompt.size(), prompt) == 0) prompts.push_back(i);
-  }
-  ASSERT_EQ(prompts.size(), 2U) << terminal.screen();
-  const std::size_t first = prompts[0];
-  const std::size_t next = prompts[1];
-  std::string shown;
-  for (std::size_t i = first; i < next; ++i) shown += rows[i];
-  // The terminal's echo of ^C covers "i " where the cursor was.
-  EXPECT_EQ(std::count(shown.begin(), shown.end(), 'x'), 300) << shown;
-  EXPECT_EQ(rows[next - 1], std::string(COLUMNS, ' '));
-  EXPECT_NE(rows[next - 2].find('x'), std::string::npos) << rows[next - 2];
 }
 
 // A window of no columns or no rows tells no size, and a listing is

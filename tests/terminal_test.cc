@@ -272,17 +272,20 @@ TEST(TerminalTest, InterruptAtTheMenuKeepsTheList) {
   dir.write("URLs", "http://a.example/\n");
   PtySession terminal(dir.path(), {});
   ASSERT_TRUE(terminal.opensMenuWith("1"));
+  // Each Ctrl-C leaves the line as typed, and the terminal's ^C after it,
+  // and the prompt comes again below it after a blank row, as after Enter.
   ASSERT_TRUE(terminal.plays({
-      {"i http://half", {"http://half"}},
-      // The line stays as typed, and the prompt comes again below it; readline
-      // may draw the line once more before that.
-      {"\x03", {"http://half\r\n", MENU}},
-      {"\x03", {onScreen(HOW_TO_LEAVE), MENU}},
-      {"d\n", {URL}},
-      {"http://a.exa", {"http://a.exa"}},
-      {"\x03", {"http://a.exa\r\n", MENU}},
-      {"p\n", {onScreen(listing({"http://a.example/"})), MENU}},
-      {"w http://a.example/\n", {onScreen(positionAnswer(0))}},
+      {"i http://half", {}, Sight().only("i http://half")},
+      {"\x03", {}, Sight().only("^C\n" + MENU_PROMPT)},
+      {"\x03", {}, Sight().only("^C\n" + HOW_TO_LEAVE + MENU_PROMPT)},
+      {"d\n", {}, Sight().only("d\n" + URL_PROMPT_TEXT)},
+      {"http://a.exa", {}, Sight().only("http://a.exa")},
+      {"\x03", {}, Sight().only("^C\n" + MENU_PROMPT)},
+      {"p\n", {}, Sight().only("p\n\n" + listing({"http://a.example/"}) + MENU_PROMPT)},
+      {"w http://a.example/\n",
+       {},
+       Sight().only("w http://a.example/\n" + URL_PROMPT_TEXT + "\n" + positionAnswer(0) +
+                    MENU_PROMPT)},
       {"q\n", {}},
   }));
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
