@@ -1199,6 +1199,39 @@ TEST(TerminalTest, RedrawsAfterAResizeAndOnceAfterAStop) {
   EXPECT_EQ(prompts, 1) << ::testing::PrintToString(after);
 }
 
+// A window made wider, then narrower, while a line is typed, in a terminal
+// that rewraps its rows as most do: at the next key the prompt and the
+// line are drawn again to the new width, and no row of the old drawing
+// stays. Widths around the prompt's 96 columns and the 80 of most windows.
+TEST(TerminalTest, AResizeWhileTypingLeavesNoStaleRows) {
+  TempDir dir;
+  dir.write("URLs", "http://a.example/\n");
+  TmuxTerminal terminal(dir, {}, 24, 80);
+  std::string session = COUNT_PROMPT;
+  ASSERT_TRUE(terminal.endsWith(rowsOf(session, 80)));
+  terminal.type("1\n");
+  session += "1\n" + MENU_PROMPT;
+  ASSERT_TRUE(terminal.endsWith(rowsOf(session, 80)));
+  terminal.type("w http://a.exa");
+  session += "w http://a.exa";
+  ASSERT_TRUE(terminal.endsWith(rowsOf(session, 80)));
+  const struct {
+    int columns;
+    std::string key;
+  } steps[] = {{100, "m"}, {97, "p"}, {79, "l"}, {96, "e"}, {80, "/"}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.columns);
+    terminal.resize(24, step.columns);
+    terminal.type(step.key);
+    session += step.key;
+    EXPECT_TRUE(terminal.endsWith(rowsOf(session, step.columns)));
+    EXPECT_EQ(terminal.transcript(), rowsOf(session, step.columns));
+  }
+  terminal.type("\n");
+  session += "\n" + URL_PROMPT_TEXT + "\n" + positionAnswer(0) + MENU_PROMPT;
+  EXPECT_TRUE(terminal.endsWith(rowsOf(session, 80)));
+}
+
 // In a window of two rows, the longest that readline's list of matches
 // does not fit, the list comes page by page.
 TEST(TerminalTest, MatchesArePagedInAWindowOfTwoRows) {
