@@ -938,6 +938,13 @@ TEST(TerminalTest, PagingWithLess) {
   writePages(dir, 10000);
   PtySession terminal(dir.path(), {}, pagedIn("less"));
   ASSERT_TRUE(listsInThePager(terminal, "10000"));
+  // The first screen of the listing: its two blank lines, then as many
+  // pages as fill the window but its last row, where less asks.
+  Sight first_screen = Sight().row(0, "").row(1, "").row(23, ":").cursorAt(23, 1);
+  for (int row = 2; row < 23; ++row) {
+    first_screen = first_screen.row(row, "u" + std::to_string(row - 2));
+  }
+  ASSERT_TRUE(terminal.sees(first_screen));
   // Ctrl-C, then a line further: less is still there, and shows it. The
   // terminal drops keys typed with the Ctrl-C, so j goes until it shows.
   terminal.type("\x03");
