@@ -3,6 +3,7 @@
 // shell survives every step with its terminal modes sane, and no process
 // of the job is left.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -338,6 +339,55 @@ TEST(JobControlTest, InTheBackgroundUntilFg) {
     EXPECT_TRUE(shell.jobGone());
     EXPECT_TRUE(shell.answers());
   }
+}
+
+// Ctrl-Z in less, fg, and Ctrl-Z again: each stop stops the whole job,
+// and the shell gets the terminal back, in order, each time.
+TEST(JobControlTest, EveryStopInThePagerStopsTheJob) {
+  if (!lessIsInstalled()) GTEST_SKIP() << "less is not installed";
+  Shell shell("less");
+  PtySession& terminal = shell.terminal();
+  ASSERT_TRUE(shell.pages(programLine()));
+  const pid_t program = programOfShell();
+  for (int stop = 1; stop <= 3; ++stop) {
+    SCOPED_TRACE(stop);
+    terminal.type("\x1a");  // Ctrl-Z
+    ASSERT_TRUE(terminal.shows("Stopped"));
+    EXPECT_EQ(stateOf(program), 'T');
+    ASSERT_TRUE(pagerStopped(program));
+    ASSERT_TRUE(shell.answers());
+    ASSERT_TRUE(shell.runs("fg"));
+    ASSERT_TRUE(terminal.shows("u10"));
+  }
+  terminal.type("q");
+  ASSERT_TRUE(terminal.shows(MENU));
+  terminal.type("q\n");
+  EXPECT_TRUE(shell.jobGone());
+  EXPECT_TRUE(shell.answers());
+}
+
+// A pager slow to stop, which puts the terminal in order only some time
+// after Ctrl-Z: the shell gets the terminal back once it has, not before.
+TEST(JobControlTest, TheShellWaitsForAPagerSlowToStop) {
+  TempDir scripts;
+  const std::string pager = scripts.path() + "/pager.sh";
+  scripts.write("pager.sh",
+                "#!/bin/sh\n"
+                "stty -echo -icanon < /dev/tty\n"
+                "trap 'sleep 0.5; stty echo icanon < /dev/tty; echo pager-in-order > /dev/tty; "
+                "kill -STOP $$' TSTP\n"
+                "head -n 30\n"
+                "while :; do sleep 0.1; done\n");
+  chmod(pager.c_str(), 0755);
+  Shell shell(pager);
+  PtySession& terminal = shell.terminal();
+  ASSERT_TRUE(shell.pages(programLine()));
+  terminal.type("\x1a");  // Ctrl-Z
+  ASSERT_TRUE(terminal.shows("pager-in-order"));
+  ASSERT_TRUE(terminal.shows("Stopped"));  // after it
+  EXPECT_TRUE(shell.answers());
+  ASSERT_TRUE(shell.runs("kill -KILL %1"));
+  EXPECT_TRUE(shell.jobGone());
 }
 
 }  // namespace
