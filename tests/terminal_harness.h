@@ -463,6 +463,12 @@ class PtySession {
       }
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         reaped_ = true;
+        // What it wrote just before it ended, after the reads above.
+        for (pollfd ready{fd_, POLLIN, 0}; fd_ >= 0 && poll(&ready, 1, 0) > 0;) {
+          const ssize_t got = read(fd_, buffer, sizeof buffer);
+          if (got <= 0) break;
+          take(buffer, got);
+        }
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       }
       usleep(10000);
