@@ -1,6 +1,8 @@
 // A read of the terminal that a signal interrupts, as one whose handler
 // asks for no restart does. No signal of the program's own does that, so
 // this binary replaces read(), and stands apart from the other tests.
+// The C library's checked wrapper of read() would stand in the way.
+#undef _FORTIFY_SOURCE
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/syscall.h>
@@ -20,6 +22,7 @@ int interrupted_reads = 0;
 
 }  // namespace
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 extern "C" ssize_t read(int fd, void* buffer, size_t size) {
   if (fd == interrupted_fd && interrupted_reads > 0) {
     --interrupted_reads;

@@ -571,7 +571,7 @@ TEST(VisibleTextTest, NothingIsReadOfAnEmptyText) {
   ASSERT_NE(mapped, MAP_FAILED);
   char* const end = static_cast<char*>(mapped) + page;
   ASSERT_EQ(mprotect(end, page, PROT_NONE), 0);
-  const std::string_view empty(end, 0);
+  const std::string_view empty(end, 0);  // NOLINT(bugprone-string-constructor): at the end
   for (const Charset charset : {Charset::UTF8, Charset::OTHER}) {
     for (const Span span : {Span::WHOLE, Span::PART}) {
       EXPECT_TRUE(showsAsIs(empty, charset, span));
