@@ -542,7 +542,7 @@ TEST(TerminalTest, AWindowThatGrowsGetsLineEditingBack) {
   options.rows = 1;
   PtySession terminal(dir.path(), {}, options);
   ASSERT_TRUE(terminal.opensMenuWith("1"));
-  terminal.resize(30, 200);
+  terminal.resize(24, 80);
   ASSERT_TRUE(terminal.plays({
       {"w http://a\t\n", {onScreen(NOT_IN_LIST), MENU}},
       {"w http://a\t\n", {onScreen(positionAnswer(0))}},
