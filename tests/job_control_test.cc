@@ -382,15 +382,16 @@ TEST(JobControlTest, TheShellWaitsForAPagerSlowToStop) {
                 "stty -echo -icanon < /dev/tty\n"
                 "trap 'sleep 0.5; stty echo icanon < /dev/tty; echo pager-in-order > /dev/tty; "
                 "kill -STOP $$' TSTP\n"
-                "head -n 30\n"
                 // No command in the foreground, which Ctrl-Z would stop
-                // with the trap waiting for it: the wait is cut short.
+                // with the trap waiting for it: builtins, and a wait,
+                // which the trapped signal cuts short.
+                "n=0\n"
+                "while [ $n -lt 30 ] && IFS= read -r line; do echo \"$line\"; n=$((n+1)); done\n"
                 "while :; do sleep 100 & wait; done\n");
   chmod(pager.c_str(), 0755);
   Shell shell(pager);
   PtySession& terminal = shell.terminal();
   ASSERT_TRUE(shell.pages(programLine()));
-  // Its first command has shown what it takes and ended.
   ASSERT_TRUE(terminal.shows("u27"));  // the 30th line
   terminal.type("\x1a");               // Ctrl-Z
   ASSERT_TRUE(terminal.shows("pager-in-order"));
