@@ -343,11 +343,7 @@ TEST(JobControlTest, InTheBackgroundUntilFg) {
 
 // Ctrl-Z in less, fg, and Ctrl-Z again: each stop stops the whole job,
 // and the shell gets the terminal back, in order, each time.
-// DISABLED: under load, about one run in twenty, the job is reported
-// stopped at the second stop while less goes on running (or, after fg,
-// less draws nothing), as in TheShellSurvivesEveryStep now and then: to
-// enable once the pager's supervision is done.
-TEST(JobControlTest, DISABLED_EveryStopInThePagerStopsTheJob) {
+TEST(JobControlTest, EveryStopInThePagerStopsTheJob) {
   if (!lessIsInstalled()) GTEST_SKIP() << "less is not installed";
   Shell shell("less");
   PtySession& terminal = shell.terminal();
@@ -372,19 +368,18 @@ TEST(JobControlTest, DISABLED_EveryStopInThePagerStopsTheJob) {
   EXPECT_TRUE(shell.answers());
 }
 
-// A pager slow to stop, which puts the terminal in order only some time
-// after Ctrl-Z: the shell gets the terminal back once it has, not before.
+// A pager slow to stop, which is done with the terminal only some time
+// after Ctrl-Z: the shell gets the terminal back once it is, not before.
 TEST(JobControlTest, TheShellWaitsForAPagerSlowToStop) {
   TempDir scripts;
   const std::string pager = scripts.path() + "/pager.sh";
   scripts.write("pager.sh",
                 "#!/bin/sh\n"
-                "stty -echo -icanon < /dev/tty\n"
-                "trap 'sleep 0.5; stty echo icanon < /dev/tty; echo pager-in-order > /dev/tty; "
-                "kill -STOP $$' TSTP\n"
-                // No command in the foreground, which Ctrl-Z would stop
-                // with the trap waiting for it: builtins, and a wait,
-                // which the trapped signal cuts short.
+                // Builtins alone, and a wait, which the trapped signal cuts
+                // short: no command of it in the foreground, which a stop
+                // would stop with the trap waiting for it.
+                "trap 'n=0; while [ $n -lt 200000 ]; do n=$((n+1)); done; "
+                "echo pager-in-order > /dev/tty; kill -STOP $$' TSTP\n"
                 "n=0\n"
                 "while [ $n -lt 30 ] && IFS= read -r line; do echo \"$line\"; n=$((n+1)); done\n"
                 "while :; do sleep 100 & wait; done\n");
