@@ -129,9 +129,9 @@ TEST(TerminalTest, TheRestOfTheLineAfterAListing) {
     std::string pager;
   } cases[] = {
       {{"--no-pager"}, ""},
-      {{"--no-line-editing"}, ""},
-      {{}, "false"},         // fails at once
-      {{}, "/nonexistent"},  // cannot start
+      {{"--no-line-editing"}, "false"},  // in line mode, a pager that fails
+      {{}, "false"},                     // fails at once
+      {{}, "/nonexistent"},              // cannot start
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.empty() ? "PAGER=" + c.pager : c.args[0]);
