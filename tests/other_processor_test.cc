@@ -26,6 +26,21 @@ bool onSearchPath(const std::string& name) {
   return false;
 }
 
+// Whether this build, and so the program beside it, is built with
+// AddressSanitizer, whose runtime valgrind cannot run.
+#if defined(__SANITIZE_ADDRESS__)
+#define WEBPAGES_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WEBPAGES_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef WEBPAGES_ADDRESS_SANITIZER
+constexpr bool ADDRESS_SANITIZER = true;
+#else
+constexpr bool ADDRESS_SANITIZER = false;
+#endif
+
 // Seeding and runs of queries hash many URLs at once, eight to a vector
 // where the processor can: where it cannot, they are hashed one by one.
 TEST(OtherProcessorTest, HashingWithoutAvx512) {
@@ -33,6 +48,8 @@ TEST(OtherProcessorTest, HashingWithoutAvx512) {
     GTEST_SKIP() << "the program already runs under " << std::getenv("WEBPAGES_RUNNER");
   }
   if (!onSearchPath("valgrind")) GTEST_SKIP() << "valgrind is not installed";
+  if (ADDRESS_SANITIZER)
+    GTEST_SKIP() << "valgrind cannot run a program built with AddressSanitizer";
   TempDir dir;
   std::string pages;
   std::string input = "100\n";
