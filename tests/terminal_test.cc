@@ -161,6 +161,7 @@ TEST(TerminalTest, ThePromptsInOneColumn) {
     TmuxTerminal terminal(
         dir, editing ? std::vector<std::string>{} : std::vector<std::string>{"--no-line-editing"},
         24, 1);
+    ASSERT_TRUE(terminal.started());
     std::string session = COUNT_PROMPT;
     for (const auto& [keys, shown] : std::vector<std::pair<std::string, std::string>>{
              {"1\n", MENU_PROMPT},
@@ -1214,6 +1215,7 @@ TEST(TerminalTest, AResizeWhileTypingLeavesNoStaleRows) {
   TempDir dir;
   dir.write("URLs", "http://a.example/\n");
   TmuxTerminal terminal(dir, {}, 24, 80);
+  ASSERT_TRUE(terminal.started());
   std::string session = COUNT_PROMPT;
   ASSERT_TRUE(terminal.endsWith(rowsOf(session, 80)));
   terminal.type("1\n");

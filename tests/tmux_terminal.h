@@ -4,6 +4,7 @@
 #ifndef WEBPAGES_TESTS_TMUX_TERMINAL_H_
 #define WEBPAGES_TESTS_TMUX_TERMINAL_H_
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,13 +13,14 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdlib>
-#include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "program_runner.h"
+#include "terminal_harness.h"
 #include "terminal_screen.h"
 
 #ifndef WEBPAGES_BINARY
@@ -27,87 +29,83 @@
 
 namespace webpages::testing {
 
-// Runs tmux with `args` and returns what it wrote on standard output.
-inline std::string tmuxOutput(const std::vector<std::string>& args) {
-  int out[2] = {-1, -1};
-  if (pipe(out) != 0) return "";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], 1);
-    close(out[0]);
-    close(out[1]);
-    std::vector<char*> argv;
-    std::vector<std::string> all = {"tmux"};
-    all.insert(all.end(), args.begin(), args.end());
-    argv.reserve(all.size() + 1);
-    for (std::string& arg : all) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    execvp("tmux", argv.data());
-    _exit(127);
+// Whether tmux can be run here.
+inline bool tmuxIsInstalled() {
+  const char* const path = std::getenv("PATH");
+  std::string rest = path != nullptr ? path : "";
+  for (std::size_t start = 0; start <= rest.size();) {
+    const std::size_t colon = std::min(rest.find(':', start), rest.size());
+    if (access((rest.substr(start, colon - start) + "/tmux").c_str(), X_OK) == 0) return true;
+    start = colon + 1;
   }
-  close(out[1]);
-  std::string text;
-  char buffer[4096];
-  for (ssize_t got = 0; (got = read(out[0], buffer, sizeof buffer)) > 0;) {
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
-  close(out[0]);
-  waitpid(pid, nullptr, 0);
-  return text;
+  return false;
 }
 
+// One tmux server of the test's own, with one window that runs the
+// program. The server goes with this object.
 class TmuxTerminal {
  public:
   // Starts the program in `directory`, with `args`, in a window of `rows`
-  // and `columns`, TERM=xterm and no inputrc of the user's.
+  // and `columns`, with the environment a PtySession gives it: TERM=xterm,
+  // no inputrc of the user's, no pager, LANG `lang` (unset when empty).
   TmuxTerminal(const TempDir& directory, const std::vector<std::string>& args, int rows,
-               int columns)
-      : socket_(directory.path() + "/tmux.socket") {
+               int columns, const std::string& lang = "")
+      : directory_(directory.path()), socket_(directory.path() + "/tmux.socket") {
     // No status line: the window is the program's alone.
     directory.write("tmux.conf", "set-option -g status off\n");
-    const std::string size[] = {"-x", std::to_string(columns), "-y", std::to_string(rows)};
-    const std::string environment[] = {
-        "env",   "-u", "LANG",           "-u",         "LC_ALL",           "-u",
-        "PAGER", "-u", "WEBPAGES_PAGER", "TERM=xterm", "INPUTRC=/dev/null"};
     std::vector<std::string> command = {
-        "-S",          socket_, "-f", directory.path() + "/tmux.conf",
-        "new-session", "-d",    "-c", directory.path()};
-    command.insert(command.end(), std::begin(size), std::end(size));
-    command.insert(command.end(), std::begin(environment), std::end(environment));
+        "-f", directory_ + "/tmux.conf", "new-session", "-d", "-x", std::to_string(columns),
+        "-y", std::to_string(rows),      "env"};
+    TerminalOptions options;
+    options.lang = lang;
+    // env takes its options before the first setting.
+    std::vector<std::string> settings;
+    for (const auto& [name, value] : environmentFor(options)) {
+      if (value) {
+        settings.push_back(name + "=" + *value);
+      } else {
+        command.insert(command.end(), {"-u", name});
+      }
+    }
+    command.insert(command.end(), settings.begin(), settings.end());
     const std::vector<std::string> program = programCommand(WEBPAGES_BINARY);
     command.insert(command.end(), program.begin(), program.end());
     command.insert(command.end(), args.begin(), args.end());
-    tmuxOutput(command);
+    started_ = run(command).has_value();
   }
-  ~TmuxTerminal() { tmuxOutput({"-S", socket_, "kill-server"}); }
+  ~TmuxTerminal() { static_cast<void>(run({"kill-server"})); }
   TmuxTerminal(const TmuxTerminal&) = delete;
   TmuxTerminal& operator=(const TmuxTerminal&) = delete;
+
+  // Whether tmux started the window.
+  bool started() const { return started_; }
 
   // Types `keys`, a line feed as Enter.
   void type(const std::string& keys) const {
     std::size_t start = 0;
     for (std::size_t end = keys.find('\n');; end = keys.find('\n', start)) {
       const std::string part = keys.substr(start, end - start);
-      if (!part.empty()) tmuxOutput({"-S", socket_, "send-keys", "-l", "--", part});
+      if (!part.empty()) static_cast<void>(run({"send-keys", "-l", "--", part}));
       if (end == std::string::npos) break;
-      tmuxOutput({"-S", socket_, "send-keys", "Enter"});
+      static_cast<void>(run({"send-keys", "Enter"}));
       start = end + 1;
     }
   }
 
+  // Gives the window a new size; tmux rewraps what it shows.
   void resize(int rows, int columns) const {
-    tmuxOutput({"-S", socket_, "resize-window", "-x", std::to_string(columns), "-y",
-                std::to_string(rows)});
+    static_cast<void>(
+        run({"resize-window", "-x", std::to_string(columns), "-y", std::to_string(rows)}));
   }
 
   // Every line the window has shown, its history first, as Screen::row()
   // gives them, up to the last that shows anything or the cursor's.
   std::vector<std::string> transcript() const {
-    std::istringstream text(tmuxOutput({"-S", socket_, "capture-pane", "-p", "-S", "-"}));
+    std::istringstream text(run({"capture-pane", "-p", "-S", "-"}).value_or(""));
     std::vector<std::string> lines;
     for (std::string line; std::getline(text, line);) lines.push_back(withoutTrailingBlanks(line));
     std::istringstream where(
-        tmuxOutput({"-S", socket_, "display-message", "-p", "#{history_size} #{cursor_y}"}));
+        run({"display-message", "-p", "#{history_size} #{cursor_y}"}).value_or(""));
     std::size_t history = 0;
     std::size_t row = 0;
     where >> history >> row;
@@ -116,8 +114,7 @@ class TmuxTerminal {
   }
 
   Cursor cursor() const {
-    std::istringstream text(
-        tmuxOutput({"-S", socket_, "display-message", "-p", "#{cursor_y} #{cursor_x}"}));
+    std::istringstream text(run({"display-message", "-p", "#{cursor_y} #{cursor_x}"}).value_or(""));
     Cursor at;
     text >> at.row >> at.column;
     return at;
@@ -149,7 +146,40 @@ class TmuxTerminal {
   }
 
  private:
+  // Runs tmux with `words` on this window's server; its standard output,
+  // or std::nullopt when it failed.
+  std::optional<std::string> run(const std::vector<std::string>& words) const {
+    int out[2];
+    if (pipe(out) != 0) return std::nullopt;
+    const pid_t child = fork();
+    if (child == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, STDIN_FILENO);
+      dup2(null, STDERR_FILENO);
+      std::vector<std::string> command = {"tmux", "-S", socket_};
+      command.insert(command.end(), words.begin(), words.end());
+      // A test run inside tmux has TMUX set, which names another server.
+      execInChild(command, directory_, {{"TMUX", std::nullopt}});
+    }
+    close(out[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got = 0; (got = read(out[0], buffer, sizeof buffer)) > 0;) {
+      text.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(out[0]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+      return std::nullopt;
+    }
+    return text;
+  }
+
+  std::string directory_;
   std::string socket_;
+  bool started_ = false;
 };
 
 }  // namespace webpages::testing

@@ -15,7 +15,7 @@
 #include "program_runner.h"
 #include "string_console.h"
 #include "terminal_harness.h"
-#include "tmux_session.h"
+#include "tmux_terminal.h"
 
 namespace webpages::testing {
 namespace {
@@ -394,22 +394,20 @@ TEST(VisibleFormTest, AResizeRedrawsALineDrawnVisibly) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    std::vector<std::string> command = {"env",      "-u",           "LC_ALL",           "-u",
-                                        "LC_CTYPE", "LANG=C.UTF-8", "INPUTRC=/dev/null"};
-    const std::vector<std::string> program = programCommand(WEBPAGES_BINARY);
-    command.insert(command.end(), program.begin(), program.end());
-    TmuxSession tmux(dir.path(), command, 80, 24);
-    ASSERT_TRUE(tmux.started());
-    ASSERT_TRUE(tmux.waitFor(COUNT.substr(0, COUNT.find_last_not_of(' ') + 1)));
-    tmux.type("1\n");
-    ASSERT_TRUE(tmux.waitFor("(q)uit:"));
-    tmux.type("i " + c.typed);
-    const std::string before = COUNT_PROMPT + "1\n" + MENU_PROMPT + "i " + c.shown;
-    const std::vector<std::string> at_80 = rowsOf(before, 80);
-    ASSERT_EQ(tmux.waitForRows(at_80), at_80);
-    tmux.resize(60, 24);
-    const std::vector<std::string> at_60 = rowsOf(before, 60);
-    EXPECT_EQ(tmux.waitForRows(at_60), at_60);
+    TmuxTerminal terminal(dir, {}, 24, 80, "C.UTF-8");
+    ASSERT_TRUE(terminal.started());
+    std::string session = COUNT_PROMPT;
+    ASSERT_TRUE(terminal.endsWith(rowsOf(session, 80)));
+    terminal.type("1\n");
+    session += "1\n" + MENU_PROMPT;
+    ASSERT_TRUE(terminal.endsWith(rowsOf(session, 80)));
+    terminal.type("i " + c.typed);
+    session += "i " + c.shown;
+    ASSERT_TRUE(terminal.endsWith(rowsOf(session, 80)));
+    EXPECT_EQ(terminal.transcript(), rowsOf(session, 80));
+    terminal.resize(24, 60);
+    EXPECT_TRUE(terminal.endsWith(rowsOf(session, 60)));
+    EXPECT_EQ(terminal.transcript(), rowsOf(session, 60));
   }
 }
 
