@@ -1,8 +1,6 @@
 #include "console/visible_text.h"
 
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <clocale>
 #include <cstdlib>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "console/unicode_table.h"
+#include "guarded_page.h"
 #include "latin1_locale.h"
 
 namespace webpages {
@@ -565,13 +564,9 @@ TEST(VisibleTextTest, EveryCodePointAsTheDatabaseSays) {
 // An empty text is read nowhere: an empty URL can end a block of the
 // page store, with nothing readable after it.
 TEST(VisibleTextTest, NothingIsReadOfAnEmptyText) {
-  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  void* const mapped =
-      mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  ASSERT_NE(mapped, MAP_FAILED);
-  char* const end = static_cast<char*>(mapped) + page;
-  ASSERT_EQ(mprotect(end, page, PROT_NONE), 0);
-  const std::string_view empty(end, 0);  // NOLINT(bugprone-string-constructor): at the end
+  const testing::GuardedPage page;
+  ASSERT_TRUE(page.guarded());
+  const std::string_view empty(page.end(), 0);  // NOLINT(bugprone-string-constructor): at the end
   for (const Charset charset : {Charset::UTF8, Charset::OTHER}) {
     for (const Span span : {Span::WHOLE, Span::PART}) {
       EXPECT_TRUE(showsAsIs(empty, charset, span));
@@ -582,7 +577,6 @@ TEST(VisibleTextTest, NothingIsReadOfAnEmptyText) {
       EXPECT_EQ(visibleRows(empty, charset, span, 80), 1U);
     }
   }
-  munmap(mapped, 2 * page);
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 #include "store/siphash.h"
 
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "guarded_page.h"
 
 namespace webpages {
 namespace {
@@ -129,23 +129,18 @@ TEST(SipHashTest, HashingTogetherGivesEachTextsOwnHash) {
 // Texts that end where readable memory ends: hashing them side by side
 // reads no byte past any of them.
 TEST(SipHashTest, HashingTogetherReadsNothingPastTheTexts) {
-  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  void* const mapped =
-      mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  ASSERT_NE(mapped, MAP_FAILED);
-  char* const end = static_cast<char*>(mapped) + page;
-  ASSERT_EQ(mprotect(end, page, PROT_NONE), 0);
-  std::memset(mapped, 'u', page);
+  const testing::GuardedPage page;
+  ASSERT_TRUE(page.guarded());
+  std::memset(page.begin(), 'u', page.size());
   const SipKey key{1, 2};
   std::vector<std::string_view> texts;
   for (std::size_t length : {0, 1, 7, 8, 9, 15, 16, 17, 999})
-    texts.emplace_back(end - length, length);
+    texts.emplace_back(page.end() - length, length);
   std::vector<std::uint64_t> hashes(texts.size());
   sipHash13All(key, texts.data(), texts.size(), hashes.data());
   for (std::size_t i = 0; i < texts.size(); ++i) {
     EXPECT_EQ(hashes[i], (sipHash<1, 3>(key, texts[i]))) << "length " << texts[i].size();
   }
-  munmap(mapped, 2 * page);
 }
 
 TEST(SipHashTest, RandomKeysDiffer) {
