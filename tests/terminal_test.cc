@@ -606,34 +606,31 @@ TEST(TerminalTest, TabOffersOnlyWholeWords) {
 }
 
 // The second Tab lists the matches, even after the first filled in what
-// they share.
-TEST(TerminalTest, TheSecondTabListsTheMatches) {
-  TempDir dir;
-  dir.write("URLs", "http://a.example/one\nhttp://a.example/two\n");
-  PtySession terminal(dir.path(), {});
-  ASSERT_TRUE(terminal.opensMenuWith("2"));
-  ASSERT_TRUE(terminal.plays({
-      {"w http://a\t", {"http://a.example/"}},
-      {"\t", {"http://a.example/two"}},
-      {"two\n", {onScreen(positionAnswer(1))}},
-      {"q\n", {}},
-  }));
-  EXPECT_EQ(terminal.exitStatus(), 0);
-}
-
-// When what is typed is all that the matches share, the first Tab lists
-// them.
-TEST(TerminalTest, OneTabListsTheMatchesWhenTheyShareNoMore) {
-  TempDir dir;
-  dir.write("URLs", "http://a.example/one\nhttp://a.example/two\n");
-  PtySession terminal(dir.path(), {});
-  ASSERT_TRUE(terminal.opensMenuWith("2"));
-  ASSERT_TRUE(terminal.plays({
-      {"w http://a.example/\t", {"http://a.example/two"}},
-      {"one\n", {onScreen(positionAnswer(0))}},
-      {"q\n", {}},
-  }));
-  EXPECT_EQ(terminal.exitStatus(), 0);
+// they share; when what is typed is all that they share, the first Tab
+// lists them.
+TEST(TerminalTest, TabListsTheMatchesOnceTheyShareNoMore) {
+  const struct {
+    const char* name;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"the second Tab",
+       {{"w http://a\t", {"http://a.example/"}},
+        {"\t", {"http://a.example/two"}},
+        {"two\n", {onScreen(positionAnswer(1))}}}},
+      {"the first Tab",
+       {{"w http://a.example/\t", {"http://a.example/two"}},
+        {"one\n", {onScreen(positionAnswer(0))}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.write("URLs", "http://a.example/one\nhttp://a.example/two\n");
+    PtySession terminal(dir.path(), {});
+    ASSERT_TRUE(terminal.opensMenuWith("2"));
+    ASSERT_TRUE(terminal.plays(c.steps));
+    ASSERT_TRUE(terminal.plays({{"q\n", {}}}));
+    EXPECT_EQ(terminal.exitStatus(), 0);
+  }
 }
 
 // Tab never puts a stored byte that a terminal acts on on screen: not in
