@@ -1213,11 +1213,8 @@ TEST(TerminalTest, AResizeWhileTypingLeavesNoStaleRows) {
   dir.write("URLs", "http://a.example/\n");
   TmuxTerminal terminal(dir, {}, 24, 80);
   ASSERT_TRUE(terminal.started());
-  std::string session = COUNT_PROMPT;
-  ASSERT_TRUE(terminal.endsWith(rowsOf(session, 80)));
-  terminal.type("1\n");
-  session += "1\n" + MENU_PROMPT;
-  ASSERT_TRUE(terminal.endsWith(rowsOf(session, 80)));
+  ASSERT_TRUE(terminal.opensMenuWith("1"));
+  std::string session = COUNT_PROMPT + "1\n" + MENU_PROMPT;
   terminal.type("w http://a.exa");
   session += "w http://a.exa";
   ASSERT_TRUE(terminal.endsWith(rowsOf(session, 80)));

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "program_runner.h"
+#include "string_console.h"
 #include "terminal_harness.h"
 #include "terminal_screen.h"
 
@@ -50,7 +51,9 @@ class TmuxTerminal {
   // no inputrc of the user's, no pager, LANG `lang` (unset when empty).
   TmuxTerminal(const TempDir& directory, const std::vector<std::string>& args, int rows,
                int columns, const std::string& lang = "")
-      : directory_(directory.path()), socket_(directory.path() + "/tmux.socket") {
+      : directory_(directory.path()),
+        socket_(directory.path() + "/tmux.socket"),
+        columns_(columns) {
     // No status line: the window is the program's alone.
     directory.write("tmux.conf", "set-option -g status off\n");
     std::vector<std::string> command = {
@@ -93,9 +96,19 @@ class TmuxTerminal {
   }
 
   // Gives the window a new size; tmux rewraps what it shows.
-  void resize(int rows, int columns) const {
+  void resize(int rows, int columns) {
+    columns_ = columns;
     static_cast<void>(
         run({"resize-window", "-x", std::to_string(columns), "-y", std::to_string(rows)}));
+  }
+
+  // Answers the count prompt with `count` once it shows, then waits for
+  // the menu prompt.
+  ::testing::AssertionResult opensMenuWith(const std::string& count) const {
+    ::testing::AssertionResult counted = endsWith(rowsOf(COUNT_PROMPT, columns_));
+    if (!counted) return counted;
+    type(count + "\n");
+    return endsWith(rowsOf(COUNT_PROMPT + count + "\n" + MENU_PROMPT, columns_));
   }
 
   // Every line the window has shown, its history first, as Screen::row()
@@ -180,6 +193,7 @@ class TmuxTerminal {
   std::string directory_;
   std::string socket_;
   bool started_ = false;
+  int columns_;
 };
 
 }  // namespace webpages::testing

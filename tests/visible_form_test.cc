@@ -396,11 +396,8 @@ TEST(VisibleFormTest, AResizeRedrawsALineDrawnVisibly) {
     TempDir dir;
     TmuxTerminal terminal(dir, {}, 24, 80, "C.UTF-8");
     ASSERT_TRUE(terminal.started());
-    std::string session = COUNT_PROMPT;
-    ASSERT_TRUE(terminal.endsWith(rowsOf(session, 80)));
-    terminal.type("1\n");
-    session += "1\n" + MENU_PROMPT;
-    ASSERT_TRUE(terminal.endsWith(rowsOf(session, 80)));
+    ASSERT_TRUE(terminal.opensMenuWith("1"));
+    std::string session = COUNT_PROMPT + "1\n" + MENU_PROMPT;
     terminal.type("i " + c.typed);
     session += "i " + c.shown;
     ASSERT_TRUE(terminal.endsWith(rowsOf(session, 80)));
