@@ -81,6 +81,15 @@ bool unprivilegedUser(std::string& reason) {
   return true;
 }
 
+std::string readToEnd(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (ssize_t got = 0; (got = read(fd, buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  return text;
+}
+
 std::string runUnprivileged(const std::function<std::string()>& task) {
   int result[2];
   if (pipe(result) != 0) throw std::runtime_error("pipe failed");
@@ -98,11 +107,7 @@ std::string runUnprivileged(const std::function<std::string()>& task) {
     _exit(written ? 0 : 1);
   }
   close(result[1]);
-  std::string text;
-  char buffer[4096];
-  for (ssize_t got = 0; (got = read(result[0], buffer, sizeof buffer)) > 0;) {
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
+  std::string text = readToEnd(result[0]);
   close(result[0]);
   int status = 0;
   waitpid(pid, &status, 0);

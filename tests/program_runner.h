@@ -66,6 +66,9 @@ bool unprivilegedUser(std::string& reason);
 // code that runs in the tests' own process. REQUIRES: unprivilegedUser()
 std::string runUnprivileged(const std::function<std::string()>& task);
 
+// What can be read from `fd` until its end, or until a read fails.
+std::string readToEnd(int fd);
+
 // Whether the locale `name` ("" for none) can be loaded.
 inline bool localeExists(const char* name) {
   if (*name == '\0') return true;

@@ -486,14 +486,7 @@ class PtySession {
   }
 
   // What the program wrote on standard error, once it has ended.
-  std::string errors() const {
-    std::string text;
-    char buffer[4096];
-    for (ssize_t got = 0; (got = read(err_fd_, buffer, sizeof buffer)) > 0;) {
-      text.append(buffer, static_cast<std::size_t>(got));
-    }
-    return text;
-  }
+  std::string errors() const { return readToEnd(err_fd_); }
 
   // The terminal's modes, as the program left them.
   termios modes() const {

@@ -176,11 +176,7 @@ class TmuxTerminal {
       execInChild(command, directory_, {{"TMUX", std::nullopt}});
     }
     close(out[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t got = 0; (got = read(out[0], buffer, sizeof buffer)) > 0;) {
-      text.append(buffer, static_cast<std::size_t>(got));
-    }
+    std::string text = readToEnd(out[0]);
     close(out[0]);
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
