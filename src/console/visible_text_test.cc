@@ -400,6 +400,19 @@ TEST(VisibleTextTest, DecodesCharsetsThatHoldACharacterBack) {
       skipped = std::string("the locale ") + c.locale + " was made but could not be loaded here";
       continue;
     }
+    // A letter of the charset, then a plain one: a C library that cannot
+    // load the charset's converter, as a static one may not, takes any
+    // byte above 127 as invalid, and the program then shows it as \ooo.
+    const char* const letter = c.locale == TCVN ? "\xa1"
+                                                  "a"
+                                                : "\xe0"
+                                                  "a";
+    std::mbstate_t state{};
+    wchar_t character = 0;
+    if (std::mbrtowc(&character, letter, 2, &state) == static_cast<std::size_t>(-1)) {
+      skipped = std::string("the C library here cannot decode ") + c.locale;
+      continue;
+    }
     std::string shown;
     appendVisible(shown, c.text, Charset::OTHER);
     EXPECT_EQ(shown, c.shown) << c.locale << ": " << ::testing::PrintToString(c.text);
