@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -53,6 +54,12 @@ TEST(DescriptorIoTest, ReadSomeWaitsOnEagain) {
     errno = 0;
     EXPECT_EQ(readSome(pipe.read_end.get(), &byte, 1, ReadWait{20}), -1);
     EXPECT_EQ(errno, EAGAIN);
+  }
+  if (std::getenv("WEBPAGES_RUNNER") != nullptr) {
+    // qemu-user, which runs the tests of the cross builds, does not always
+    // deliver a pending signal that ppoll()'s mask unblocks.
+    GTEST_SKIP() << "the other cases passed; signal masks are not tested under "
+                 << std::getenv("WEBPAGES_RUNNER");
   }
   {
     // SIGUSR1 is blocked but while readSome() waits, and already pending;
