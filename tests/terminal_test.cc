@@ -412,6 +412,44 @@ TEST(TerminalTest, KeysTypedTheInstantThePromptShows) {
   }
 }
 
+// Without line editing, a Ctrl-C that comes while the lines of a long
+// paste (unbracketed) are read flushes those not yet read: the reminder of
+// how to leave and one prompt follow the ^C, and a line typed after it is
+// carried out whole.
+TEST(TerminalTest, InterruptInALongPasteWithoutLineEditing) {
+  TempDir dir;
+  PtySession terminal(dir.path(), {"--no-line-editing"});
+  ASSERT_TRUE(terminal.opensMenuWith("5"));
+  std::string paste;
+  for (int i = 1; i <= 3000; ++i) paste += "i https://paste.example/" + std::to_string(i) + "\n";
+  paste += "m https://paste.example/3000\n";
+  terminal.type(paste + "\x03");
+  ASSERT_TRUE(terminal.shows("^C"));
+  ASSERT_TRUE(terminal.shows(onScreen(HOW_TO_LEAVE + MENU_PROMPT)));
+  terminal.type("i https://after1 i https://after2\n");
+  terminal.type("w https://after1 w https://after2\n");
+  ASSERT_TRUE(terminal.shows(" is in position "));
+  ASSERT_TRUE(terminal.shows(onScreen(MENU_PROMPT)));
+  ASSERT_TRUE(terminal.shows(" is in position "));
+  ASSERT_TRUE(terminal.shows(onScreen(MENU_PROMPT)));
+  terminal.type("q\n");
+  EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
+  // The ^C may come as the answer to a command carried out before it is
+  // written. From the reminder, said once, on: one prompt, and two for
+  // each line.
+  const std::string& screen = terminal.screen();
+  const std::size_t reminder = screen.find(onScreen(HOW_TO_LEAVE), screen.rfind("^C"));
+  ASSERT_NE(reminder, std::string::npos);
+  const std::string after = screen.substr(reminder + 1);
+  EXPECT_EQ(after.find(onScreen(HOW_TO_LEAVE)), std::string::npos) << after;
+  std::size_t prompts = 0;
+  for (std::size_t at = after.find(MENU); at != std::string::npos; at = after.find(MENU, at + 1)) {
+    ++prompts;
+  }
+  EXPECT_EQ(prompts, 5U) << after;
+  EXPECT_EQ(after.find(onScreen(NOT_IN_LIST)), std::string::npos) << after;
+}
+
 // A window of one row, in which readline cannot draw, gets plain lines:
 // Tab is then white space, not completion.
 TEST(TerminalTest, AWindowOfOneRow) {

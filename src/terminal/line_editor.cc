@@ -192,6 +192,7 @@ std::streamsize LineEditor::xsgetn(char* bytes, std::streamsize size) {
     const std::optional<winsize> window = windowSize(terminal_);
     if (window && (window->ws_row == 1 || window->ws_col < MIN_EDITING_COLUMNS)) {
       if (!output_.release()) return 0;
+      line_mode_input_.await(awaiting());
       const std::streamsize got = line_mode_input_.sgetn(bytes, size);
       output_.startLine();
       if (line_mode_input_.error() != 0) setError(line_mode_input_.error());

@@ -1,7 +1,9 @@
 #include "terminal/line_mode_input.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 
@@ -9,6 +11,18 @@
 #include "posix/wait_readable.h"
 
 namespace webpages {
+
+namespace {
+
+// A description of the terminal at `fd` of the program's own that never
+// blocks a read, or none.
+UniqueFd neverBlockingDescriptionOf(int fd) {
+  std::array<char, 256> name{};
+  if (ttyname_r(fd, name.data(), name.size()) != 0) return UniqueFd();
+  return UniqueFd(open(name.data(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+}
+
+}  // namespace
 
 std::streamsize LineModeInput::xsgetn(char* bytes, std::streamsize size) {
   // SIGINT is blocked but while the program waits in pselect(), so that a
@@ -34,8 +48,13 @@ std::streamsize LineModeInput::xsgetn(char* bytes, std::streamsize size) {
     }
     // Another reader of the terminal may have taken what was ready: the
     // wait for more lets Ctrl-C in too.
+    if (!opened_ && awaiting() != Awaiting::COUNT) {
+      opened_ = true;
+      never_blocking_ = neverBlockingDescriptionOf(fd_);
+    }
+    const int from = never_blocking_ ? never_blocking_.get() : fd_;
     const ssize_t got =
-        readSome(fd_, bytes, static_cast<std::size_t>(size), ReadWait{-1, &waiting});
+        readSome(from, bytes, static_cast<std::size_t>(size), ReadWait{-1, &waiting});
     if (got >= 0) {
       result = got;
       break;

@@ -5,6 +5,7 @@
 #include <streambuf>
 
 #include "console/input_source.h"
+#include "posix/unique_fd.h"
 #include "terminal/terminal_signals.h"
 
 namespace webpages {
@@ -17,6 +18,14 @@ namespace webpages {
 // and the program never sees whether the line held anything, so the menu
 // says how to leave. So does a Ctrl-C that came before the read began and
 // that no one took (TerminalSignals::takeInterrupt()).
+//
+// Past the count prompt it reads through a non-blocking description of
+// the terminal of its own, where it can open one: a Ctrl-C may flush the
+// line that the wait saw ready before the read takes it, and a read that
+// then blocked, with SIGINT blocked, would wait for the next line and take
+// the Ctrl-C as one that came while that line was carried out. It is
+// opened at the first read for the menu, so that a program short of
+// descriptors still reads its page file, which comes before.
 class LineModeInput : public InputSource {
  public:
   // REQUIRES: `signals` outlives this.
@@ -27,6 +36,8 @@ class LineModeInput : public InputSource {
 
  private:
   int fd_;
+  UniqueFd never_blocking_;  // of the terminal at fd_; none until opened, or where it could not be
+  bool opened_ = false;      // the open of never_blocking_ was tried
   TerminalSignals* signals_;
 };
 
