@@ -22,13 +22,14 @@ namespace {
 // The signal the supervisor asks for when its parent, the program, dies.
 constexpr int PROGRAM_DIED = SIGUSR2;
 
-// How often the supervisor looks whether the command's processes have
-// stopped, while a stop waits for them.
-constexpr timespec STOP_LOOK = {0, 2'000'000};
-
-// How many looks go by before a process that has not stopped is sent its
-// stop again.
-constexpr int LOOKS_BEFORE_STOPPING_AGAIN = 50;
+// How long the command's processes have to stop, while a stop waits for
+// them, before those that have not are sent it again, in nanoseconds.
+// Meanwhile the supervisor sleeps but when a child of its own changes
+// state: a pager that never stops (more, reading a pipe) costs nothing.
+// Not much shorter: a pager whose stop takes a while (a shell's trap) may
+// start it over at each one.
+constexpr long long STOP_AGAIN_NS = 200'000'000;
+constexpr long long NS_PER_SECOND = 1'000'000'000;
 
 // How long the command's processes have to end after SIGTERM, in ticks.
 constexpr timespec TICK = {0, 10'000'000};
@@ -89,6 +90,13 @@ void onProgramDied(int /*signal*/) {
     execvp(words[0], words);
   }
   _exit(127);
+}
+
+// The monotonic clock, in nanoseconds.
+long long clockNow() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * NS_PER_SECOND + now.tv_nsec;
 }
 
 // Reaps the supervisor's children that have ended; notes the command's
@@ -193,8 +201,9 @@ void superviseCommand(const SupervisorPlan& plan) {
   int requests = plan.requests;
   int replies = plan.replies;
   int status_end = plan.status;
-  int asked = -1;  // the byte of the stop waited for, or -1
-  int looks = 0;   // at the processes, since the stop was asked for
+  int asked = -1;            // the byte of the stop waited for, or -1
+  long long stop_again = 0;  // when those that have not stopped get it again
+  timespec stop_left{};      // the time until then, the wait's limit
   for (;;) {
     if (program_died != 0) {
       program_died = 0;
@@ -218,24 +227,34 @@ void superviseCommand(const SupervisorPlan& plan) {
       asked = -1;
     }
     if (reported && !children) _exit(0);
-    if (asked >= 0 && !reported &&
-        commandStopped(self, ++looks % LOOKS_BEFORE_STOPPING_AGAIN == 0)) {
-      const auto byte = static_cast<unsigned char>(asked);
-      discard(write(replies, &byte, 1));
-      asked = -1;
+    if (asked >= 0) {
+      // Looked at as the stop is asked for, as a child changes state (the
+      // pager, or the shell that runs it, stops), and as the time to stop
+      // again comes, which finds what stops later in a shell's pipeline.
+      const long long now = clockNow();
+      const bool again = now >= stop_again;
+      if (again) stop_again = now + STOP_AGAIN_NS;
+      if (commandStopped(self, again)) {
+        const auto byte = static_cast<unsigned char>(asked);
+        discard(write(replies, &byte, 1));
+        asked = -1;
+      }
+      const long long left = stop_again - now;
+      stop_left = {static_cast<time_t>(left / NS_PER_SECOND),
+                   static_cast<long>(left % NS_PER_SECOND)};
     }
     if (child_changed != 0 || program_died != 0) continue;
     fd_set readable;
     FD_ZERO(&readable);
     if (requests >= 0) FD_SET(requests, &readable);
     const int ready = pselect(requests + 1, &readable, nullptr, nullptr,
-                              asked >= 0 ? &STOP_LOOK : nullptr, &waiting);
+                              asked >= 0 ? &stop_left : nullptr, &waiting);
     if (ready > 0 && requests >= 0 && FD_ISSET(requests, &readable)) {
       unsigned char byte = 0;
       const ssize_t got = read(requests, &byte, 1);
       if (got == 1) {
         asked = byte;
-        looks = 0;
+        stop_again = clockNow() + STOP_AGAIN_NS;
       }
       if (got == 0) closeEnd(requests);
     }

@@ -38,7 +38,9 @@ struct SupervisorPlan {
 // - When a byte comes on `requests` (the program stops, see
 //   TerminalSignals::Paging), it waits, without a time limit, until every
 //   process that descends from it has stopped, and writes the byte back
-//   on `replies`.
+//   on `replies`. It sleeps meanwhile, but for a look at them as a child
+//   of its own changes state and as it sends those that have not stopped
+//   SIGTSTP again, about every 200 ms.
 // - When the command ends, it writes its wait status on `status` and
 //   closes `replies` (so that a stop waited for is not). A command that
 //   died of a signal (a shell, of Ctrl-\) is taken to have ended only once
