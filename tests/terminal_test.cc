@@ -1354,6 +1354,35 @@ TEST(TerminalTest, NoPagerIsLeftWhenItsShellDies) {
   expectModesAsFound(terminal.modes());
 }
 
+// The processes whose parent is `parent`, zombies included.
+int childrenOf(pid_t parent) {
+  const std::vector<ProcessStat> all = processes();
+  return static_cast<int>(std::count_if(
+      all.begin(), all.end(), [parent](const ProcessStat& p) { return p.parent == parent; }));
+}
+
+// Once a listing through the pager has ended, no process of it is left,
+// not even one that has ended and waits to be reaped.
+TEST(TerminalTest, NothingOfThePagerIsLeftOnceAListingEnds) {
+  for (const std::string pager : {"cat; :", "less"}) {
+    SCOPED_TRACE(pager);
+    if (pager == "less" && !lessIsInstalled()) continue;
+    TempDir dir;
+    writePages(dir, 100);
+    PtySession terminal(dir.path(), {}, pagedIn(pager));
+    ASSERT_TRUE(terminal.opensMenuWith("100"));
+    terminal.type("p\n");
+    if (pager == "less") {
+      ASSERT_TRUE(terminal.shows("u20"));
+      terminal.type("q");
+    }
+    ASSERT_TRUE(terminal.shows(MENU));
+    EXPECT_EQ(childrenOf(terminal.pid()), 0);
+    terminal.type("q\n");
+    EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
+  }
+}
+
 // The program waits for the pager's command itself, not for what it leaves
 // running: the menu prompt comes as the command ends, and what it left
 // goes when the program does.

@@ -200,18 +200,24 @@ OutputSink* Pager::start() {
 bool Pager::finish() {
   assert(run_);
   run_->writing.reset();
-  int status = 0;
-  const ssize_t got =
-      retryOnInterrupt([&] { return read(run_->status.get(), &status, sizeof status); });
+  CommandEnd end;
+  const ssize_t got = retryOnInterrupt([&] { return read(run_->status.get(), &end, sizeof end); });
   // A supervisor gone without a word (killed with the job) leaves the text
   // taken as shown.
-  if (got != static_cast<ssize_t>(sizeof status)) status = 0;
+  const bool told = got == static_cast<ssize_t>(sizeof end);
+  if (!told) end = CommandEnd{};
+  const int status = end.status;
   const pid_t supervisor = run_->supervisor;
   run_.reset();
-  // The supervisor stays while processes the pager left run on, and ends
-  // them should the program die first.
   reapLingering();
-  if (waitpid(supervisor, nullptr, WNOHANG) == 0) lingering_ = supervisor;
+  if (told && !end.lingers) {
+    // It ends as it tells, and is reaped now rather than left a zombie.
+    discard(retryOnInterrupt([&] { return waitpid(supervisor, nullptr, 0); }));
+  } else if (waitpid(supervisor, nullptr, WNOHANG) == 0) {
+    // It stays while processes the pager left run on, and ends them
+    // should the program die first.
+    lingering_ = supervisor;
+  }
   // The shell's 127 and 126 (no such command, not executable) and any other
   // error status: the text may not have been seen.
   return !WIFEXITED(status) || WEXITSTATUS(status) == 0;

@@ -219,7 +219,8 @@ void superviseCommand(const SupervisorPlan& plan) {
     child_changed = 0;
     const bool children = reap(command, status, ended);
     if (ended && !reported && (!WIFSIGNALED(status) || !children)) {
-      discard(write(status_end, &status, sizeof status));
+      const CommandEnd end{status, children};
+      discard(write(status_end, &end, sizeof end));
       closeEnd(status_end);
       closeEnd(replies);
       closeEnd(requests);

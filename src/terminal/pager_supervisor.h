@@ -27,10 +27,16 @@ struct SupervisorPlan {
   int terminal = -1;   // the terminal, the command's output
   int requests = -1;   // the pipe end that brings a byte for each stop asked about
   int replies = -1;    // the pipe end that takes that byte back once the command has stopped
-  int status = -1;     // the pipe end that takes the command's wait status
+  int status = -1;     // the pipe end that takes the command's end, a CommandEnd
   sigset_t mask{};     // the program's signal mask, the command's
   sigset_t ignored{};  // the signals the command ignores, as the program did at its start
   std::optional<termios> modes;  // the terminal's, put back when the program dies
+};
+
+// What the supervisor tells once the command has ended.
+struct CommandEnd {
+  int status = 0;        // the command's wait status
+  bool lingers = false;  // processes it left run on, and the supervisor with them
 };
 
 // Runs in the child that start() of a pager forks, and never returns. It
@@ -41,8 +47,9 @@ struct SupervisorPlan {
 //   on `replies`. It sleeps meanwhile, but for a look at them as a child
 //   of its own changes state and as it sends those that have not stopped
 //   SIGTSTP again, about every 200 ms.
-// - When the command ends, it writes its wait status on `status` and
-//   closes `replies` (so that a stop waited for is not). A command that
+// - When the command ends, it writes a CommandEnd on `status`, closes
+//   `replies` (so that a stop waited for is not), and ends at once unless
+//   it lingers. A command that
 //   died of a signal (a shell, of Ctrl-\) is taken to have ended only once
 //   every process it left has gone, as these may still show the text.
 // - When the program dies, whatever ends it, every process that descends
