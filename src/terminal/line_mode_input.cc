@@ -3,26 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <csignal>
 
 #include "posix/descriptor_io.h"
+#include "posix/terminal_again.h"
 #include "posix/wait_readable.h"
 
 namespace webpages {
-
-namespace {
-
-// A description of the terminal at `fd` of the program's own that never
-// blocks a read, or none.
-UniqueFd neverBlockingDescriptionOf(int fd) {
-  std::array<char, 256> name{};
-  if (ttyname_r(fd, name.data(), name.size()) != 0) return UniqueFd();
-  return UniqueFd(open(name.data(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-}
-
-}  // namespace
 
 std::streamsize LineModeInput::xsgetn(char* bytes, std::streamsize size) {
   // SIGINT is blocked but while the program waits in pselect(), so that a
@@ -50,7 +38,7 @@ std::streamsize LineModeInput::xsgetn(char* bytes, std::streamsize size) {
     // wait for more lets Ctrl-C in too.
     if (!opened_ && awaiting() != Awaiting::COUNT) {
       opened_ = true;
-      never_blocking_ = neverBlockingDescriptionOf(fd_);
+      never_blocking_ = openTerminalAgain(fd_, O_RDONLY | O_NONBLOCK);
     }
     const int from = never_blocking_ ? never_blocking_.get() : fd_;
     const ssize_t got =

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <utility>
 
+#include "posix/terminal_again.h"
+
 namespace webpages {
 
 // The menu's seam at a terminal it reads from too: Ctrl-C through the
@@ -54,9 +56,7 @@ namespace {
 UniqueFd blockingDescriptionOf(int fd) {
   const int flags = fcntl(fd, F_GETFL);
   if (flags < 0 || (flags & O_NONBLOCK) == 0) return UniqueFd();
-  const char* const name = ttyname(fd);
-  if (name == nullptr) return UniqueFd();
-  return UniqueFd(open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC));
+  return openTerminalAgain(fd, O_WRONLY);
 }
 
 // Whether the terminal can do more than print, from TERM alone: a build
