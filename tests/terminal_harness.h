@@ -257,6 +257,13 @@ class PtySession {
     size.ws_col = options.columns;
     pid_ = forkpty(&fd_, nullptr, nullptr, &size);
     if (pid_ == 0) {
+      // As a terminal starts its shell: every signal at its default and
+      // none blocked, whatever the test runner inherited (a job in the
+      // background of a shell without job control ignores SIGINT).
+      for (int signal = 1; signal < NSIG; ++signal) setDisposition(signal, SIG_DFL);
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
       // Tests that kill the program with a fatal signal leave no core.
       const rlimit no_core{0, 0};
       setrlimit(RLIMIT_CORE, &no_core);
