@@ -329,6 +329,13 @@ TEST(JobControlTest, InTheBackgroundUntilFg) {
       ASSERT_TRUE(shell.runs("bg"));
     }
     ASSERT_TRUE(shell.answers());
+    // As a person would, fg once the program has stopped for want of the
+    // terminal: bash continues a job with fg only if it knows it stopped,
+    // and one that stops as fg comes stays stopped, whatever the program.
+    ASSERT_TRUE(eventually([] {
+      const pid_t program = programOfShell();
+      return program > 0 && stateOf(program) == 'T';
+    }));
     ASSERT_TRUE(shell.runs("fg"));
     ASSERT_TRUE(terminal.plays({
         {"", {COUNT}},
