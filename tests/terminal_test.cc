@@ -1395,14 +1395,20 @@ TEST(TerminalTest, WhatThePagerLeavesRunningIsNotWaitedFor) {
       {"p\n", {"u99\r\n", MENU}},
       {"w u5\n", {onScreen(positionAnswer(5)), MENU}},
   }));
-  EXPECT_EQ(terminal.processesNamed("sleep"), 1);
+  // The sleeps running, once they are `count` or five seconds have gone:
+  // the shell may not yet have started what it leaves behind.
+  const auto sleeps = [&terminal](int count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (terminal.processesNamed("sleep") != count &&
+           std::chrono::steady_clock::now() < deadline) {
+      usleep(10000);
+    }
+    return terminal.processesNamed("sleep");
+  };
+  EXPECT_EQ(sleeps(1), 1);
   terminal.type("q\n");
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (terminal.processesNamed("sleep") > 0 && std::chrono::steady_clock::now() < deadline) {
-    usleep(10000);
-  }
-  EXPECT_EQ(terminal.processesNamed("sleep"), 0);
+  EXPECT_EQ(sleeps(0), 0);
   expectModesAsFound(terminal.modes());
 }
 #endif
