@@ -1,24 +1,29 @@
 // Allocation failure: every allocation of a whole session is made to fail
-// in turn, once or from then on. Each run must end normally, refuse exactly
-// the inserts that found no memory, answer everything else as if those
-// inserts had never been typed, and free all it allocated.
+// in turn, once or from then on. Each run must end normally, stop seeding
+// only where memory ran out, and say so, refuse exactly the inserts that
+// found no memory, answer everything else as if those inserts had never
+// been typed, and free all it allocated.
 //
 // This binary replaces the global allocation functions, so it stands apart
 // from the other tests.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "console/count_prompt.h"
 #include "console/menu.h"
 #include "console/messages.h"
+#include "console/session.h"
 #include "posix/speed_trick.h"
 #include "reference_session.h"
 #include "store/page_file.h"
@@ -79,19 +84,29 @@ void operator delete[](void* memory, const std::nothrow_t& /*unused*/) noexcept 
 namespace webpages::testing {
 namespace {
 
-// A session that makes every part of the list grow: the slots, the index
-// and the arena, then sorts, deletes and lists.
+// A session that makes every part of the list grow: the arena as seeding
+// ends, its long pages filling the first block, then the slots, the index
+// and the arena again as pages are inserted; then it sorts, deletes and
+// lists.
 struct Script {
   std::string page_file;
   std::string input;
   std::vector<char> commands;  // one per menu pass
 };
 
+// Long pages, of more than the arena's first block holds.
+constexpr int LONG_SEEDS = 70;
+constexpr std::size_t LONG_SEED_LENGTH = 990;
+
 Script makeScript() {
   Script script;
   for (int i = 0; i < 5; ++i)
     script.page_file += "http://seed.example.org/" + std::to_string(i) + "\n";
-  script.input = "5\n";
+  for (int i = 0; i < LONG_SEEDS; ++i) {
+    const std::string url = "http://seed.example.org/long/" + std::to_string(i) + "/";
+    script.page_file += url + std::string(LONG_SEED_LENGTH - url.size(), 'x') + "\n";
+  }
+  script.input = std::to_string(5 + LONG_SEEDS) + "\n";
   const auto add = [&script](char command, const std::string& url = "") {
     script.input += std::string(1, command) + (url.empty() ? "" : " " + url) + "\n";
     script.commands.push_back(command);
@@ -150,16 +165,7 @@ class LineByLineInput : public InputSource {
   std::size_t line_start_ = 0;
 };
 
-struct Outcome {
-  std::string out;
-  int status;
-  long calls;
-  long leaked;
-  // What the plan made fail, from the allocations each command made, when
-  // the input came line by line: the inserts whose allocations include a
-  // failed one. (Where seeding stopped is read from the first listing.)
-  ReferenceFaults planned;
-};
+enum class Reading { WHOLE, LINE_BY_LINE };
 
 // Whether the plan of `fail_at` and `from_then_on` fails one of the armed
 // allocations after the first `from` and up to `to`.
@@ -168,42 +174,157 @@ bool failsBetween(long from, long to, long fail_at, bool from_then_on) {
   return from < fail_at && fail_at <= to;
 }
 
-enum class Reading { WHOLE, LINE_BY_LINE };
+// Seeding from the page file's text, given to the reader whole, or a line
+// at each feed as a pipe may give it, noting how many armed allocations had
+// been made when each feed began: a feed's allocations are those made after
+// it began and before the next one did.
+class Seeding {
+ public:
+  // REQUIRES: each line of `page_file` ends in a line feed and is shorter
+  // than a full piece, so that it gives one page.
+  Seeding(const std::string& page_file, Reading reading) {
+    for (std::size_t at = 0; at < page_file.size(); ++pages_) {
+      const std::size_t end = page_file.find('\n', at) + 1;
+      assert(end != 0 && end - at <= MAX_URL_LENGTH);
+      if (reading == Reading::LINE_BY_LINE) {
+        feeds_.emplace_back(page_file.data() + at, end - at);
+        first_page_.push_back(pages_);
+      }
+      at = end;
+    }
+    if (reading == Reading::WHOLE) {
+      feeds_.emplace_back(page_file);
+      first_page_.push_back(0);
+    }
+    begun_at_.assign(feeds_.size(), -1);  // room made before the plan is armed
+  }
 
+  // Seeds `list` with the first `wanted` pages, as the program does.
+  void run(std::int32_t wanted, WebPageList& list) {
+    PageFileReader reader(wanted);
+    for (std::size_t feed = 0; feed < feeds_.size() && reader.wantsMore(); ++feed) {
+      begun_at_[feed] = plan.calls;
+      reader.feed(feeds_[feed], list);
+    }
+    reader.finish(list);
+    ended_at_ = plan.calls;
+    wanted_ = static_cast<std::size_t>(wanted);
+    taken_ = reader.taken();
+    out_of_memory_ = reader.outOfMemory();
+  }
+
+  std::int32_t taken() const { return taken_; }
+  bool outOfMemory() const { return out_of_memory_; }
+
+  // Whether seeding went as the plan of `fail_at` and `from_then_on`
+  // allows: the pages of the feeds before the first that met a failed
+  // allocation are all taken, and seeding stops short only in a feed that
+  // met one, and says so. With a line at each feed and one allocation
+  // failing, the plan so tells exactly where seeding stops: at the page
+  // that met the failure, or nowhere, if the list made do without it.
+  ::testing::AssertionResult asPlanned(long fail_at, bool from_then_on) const {
+    std::vector<bool> failed(feeds_.size(), false);
+    for (std::size_t feed = 0; feed < feeds_.size() && begun_at_[feed] >= 0; ++feed) {
+      const long next = feed + 1 < feeds_.size() ? begun_at_[feed + 1] : -1;
+      failed[feed] =
+          failsBetween(begun_at_[feed], next < 0 ? ended_at_ : next, fail_at, from_then_on);
+    }
+    const std::size_t wanted = std::min(pages_, wanted_);
+    const auto first_failed =
+        static_cast<std::size_t>(std::find(failed.begin(), failed.end(), true) - failed.begin());
+    const std::size_t sure =
+        first_failed < feeds_.size() ? std::min(first_page_[first_failed], wanted) : wanted;
+    const auto taken = static_cast<std::size_t>(taken_);
+    if (taken < sure || taken > wanted) {
+      return ::testing::AssertionFailure()
+             << taken << " pages seeded of " << wanted << ", the first " << sure
+             << " of them meeting no failed allocation";
+    }
+    // The feed that holds the first page not taken.
+    const std::size_t stopped_in =
+        std::upper_bound(first_page_.begin(), first_page_.end(), taken) - first_page_.begin() - 1;
+    if (taken < wanted && !failed[stopped_in]) {
+      return ::testing::AssertionFailure()
+             << "seeding stopped at page " << taken << ", which met no failed allocation";
+    }
+    if (out_of_memory_ != (taken < wanted)) {
+      return ::testing::AssertionFailure() << taken << " pages seeded of " << wanted << ", "
+                                           << (out_of_memory_ ? "" : "not ") << "out of memory";
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+ private:
+  std::vector<std::string_view> feeds_;
+  std::vector<std::size_t> first_page_;  // the page each feed begins with
+  std::vector<long> begun_at_;  // the armed allocations made when each feed began; -1: never
+  std::size_t pages_ = 0;       // in the page file
+  long ended_at_ = 0;
+  std::size_t wanted_ = 0;
+  std::int32_t taken_ = 0;
+  bool out_of_memory_ = false;
+};
+
+struct Outcome {
+  std::string out;
+  int status;
+  long calls;
+  long leaked;
+  // What the plan made fail, from the allocations each command made, when
+  // the input came line by line: the inserts whose allocations include a
+  // failed one. Either way, the pages seeding took if it stopped short, as
+  // the reader counts them, within what the plan allows.
+  ReferenceFaults planned;
+  // Whether seeding stopped where the plan allows.
+  ::testing::AssertionResult seeding_as_planned = ::testing::AssertionSuccess();
+};
+
+// A run of the session, as the program runs it, under the plan.
 Outcome runWithFaults(const Script& script, long fail_at, bool from_then_on,
                       Reading reading = Reading::WHOLE) {
   // Everything the harness needs is allocated before the plan is armed.
   ChunkedStringBuf whole(script.input, ChunkedStringBuf::WHOLE);
   LineByLineInput by_line(script.input);
   InputSource& input = reading == Reading::WHOLE ? static_cast<InputSource&>(whole) : by_line;
+  Seeding seeding(script.page_file, reading);
   StringSink output(4 << 20);
   std::ostringstream err;
   Outcome outcome{};
+  std::optional<std::int32_t> count;
   {
     ConsoleOutput out(output);
     ConsoleInput in(input, out);
     std::optional<WebPageList> list(std::in_place);  // allocates nothing yet
     plan = FaultPlan{true, fail_at, from_then_on, 0, 0};
-    outcome.status = runSession(in, out, *list, script.page_file, err);
+    count = promptPageCount(in, out);
+    if (count) {
+      seeding.run(*count, *list);
+      runMenu(in, out, *list);
+    }
+    outcome.status = endSession(in, out, err, !seeding.outOfMemory());
     list.reset();  // while armed, so that its frees count
     plan.armed = false;
   }
   outcome.out = output.text;
   outcome.calls = plan.calls;
   outcome.leaked = plan.live;
+  if (count) {
+    outcome.seeding_as_planned = seeding.asPlanned(fail_at, from_then_on);
+    if (seeding.outOfMemory()) outcome.planned.seed_limit = seeding.taken();
+  }
   if (reading == Reading::LINE_BY_LINE) {
     // Line 0 answers the count prompt, and seeding follows it; each later
     // line is a command of the script.
     int inserts = 0;
-    for (std::size_t line = 0; line < by_line.lines(); ++line) {
+    for (std::size_t line = 1; line < by_line.lines(); ++line) {
       const long from = by_line.givenAt(line);
       if (from < 0) break;
       const long next = line + 1 < by_line.lines() ? by_line.givenAt(line + 1) : -1;
       const long to = next < 0 ? plan.calls : next;
-      const bool fails = failsBetween(from, to, fail_at, from_then_on);
-      if (line == 0) continue;  // the count, and seeding
       if (script.commands[line - 1] == 'i') {
-        if (fails) outcome.planned.failing_inserts.insert(inserts);
+        if (failsBetween(from, to, fail_at, from_then_on)) {
+          outcome.planned.failing_inserts.insert(inserts);
+        }
         ++inserts;
       }
     }
@@ -211,10 +332,9 @@ Outcome runWithFaults(const Script& script, long fail_at, bool from_then_on,
   return outcome;
 }
 
-// The faults the output shows: inserts answered with the no-memory message
-// and the pages that seeding managed to load, which the first p lists.
-ReferenceFaults faultsShown(const Script& script, const std::string& out) {
-  ReferenceFaults faults;
+// The inserts that the output shows answered with the no-memory message.
+std::set<int> refusalsShown(const Script& script, const std::string& out) {
+  std::set<int> refused;
   std::vector<std::string> passes;
   for (std::size_t at = out.find(MENU_PROMPT); at != std::string::npos;) {
     const std::size_t next = out.find(MENU_PROMPT, at + 1);
@@ -224,12 +344,10 @@ ReferenceFaults faultsShown(const Script& script, const std::string& out) {
   int inserts = 0;
   for (std::size_t i = 0; i < passes.size() && i < script.commands.size(); ++i) {
     if (script.commands[i] != 'i') continue;
-    if (passes[i].find(NO_MEMORY) != std::string::npos) faults.failing_inserts.insert(inserts);
+    if (passes[i].find(NO_MEMORY) != std::string::npos) refused.insert(inserts);
     ++inserts;
   }
-  const std::size_t total = passes.empty() ? std::string::npos : passes[0].find("Total:  ");
-  if (total != std::string::npos) faults.seed_limit = std::stoi(passes[0].substr(total + 8));
-  return faults;
+  return refused;
 }
 
 void expectConsistentRuns(bool from_then_on) {
@@ -239,21 +357,22 @@ void expectConsistentRuns(bool from_then_on) {
     SCOPED_TRACE(::testing::Message() << "allocation " << fail_at
                                       << (from_then_on ? " and later" : " alone") << " fails");
     // Line by line, the faults are those of the plan: the commands whose
-    // allocations it failed.
+    // allocations it failed, and seeding stopped where it allows.
     const Outcome by_line = runWithFaults(script, fail_at, from_then_on, Reading::LINE_BY_LINE);
-    ASSERT_EQ(by_line.status, 0);
+    ASSERT_TRUE(by_line.seeding_as_planned);
+    ASSERT_EQ(by_line.status, by_line.planned.seed_limit >= 0 ? 1 : 0);
     ASSERT_EQ(by_line.leaked, 0);
-    ReferenceFaults planned = by_line.planned;
-    planned.seed_limit = faultsShown(script, by_line.out).seed_limit;
-    ASSERT_EQ(by_line.out, referenceSession(script.input, script.page_file, planned));
+    ASSERT_EQ(by_line.out, referenceSession(script.input, script.page_file, by_line.planned));
     // Whole, runs of inserts are stored together, and which of them met
     // the failure is the list's own affair: a single failure refuses at
     // most one of them, and the rest are answered as if it had never been
     // typed.
     const Outcome whole = runWithFaults(script, fail_at, from_then_on);
-    ASSERT_EQ(whole.status, 0);
+    ASSERT_TRUE(whole.seeding_as_planned);
+    ASSERT_EQ(whole.status, whole.planned.seed_limit >= 0 ? 1 : 0);
     ASSERT_EQ(whole.leaked, 0);
-    const ReferenceFaults shown = faultsShown(script, whole.out);
+    ReferenceFaults shown = whole.planned;
+    shown.failing_inserts = refusalsShown(script, whole.out);
     if (!from_then_on) {
       ASSERT_LE(shown.failing_inserts.size(), 1U);
     }
@@ -297,13 +416,16 @@ TEST(AllocFailureTest, SeedingThatRunsOutOfMemorySaysSo) {
   EXPECT_GT(short_runs, 0);  // some failure did cut the seeding short
 }
 
+// With every allocation failing, seeding takes no page, and every insert
+// is refused with the no-memory message.
 TEST(AllocFailureTest, RefusedInsertsSayWhy) {
   const Script script = makeScript();
   const Outcome outcome = runWithFaults(script, 1, true);
-  EXPECT_NE(outcome.out.find(NO_MEMORY), std::string::npos);
-  const ReferenceFaults faults = faultsShown(script, outcome.out);
-  EXPECT_EQ(faults.failing_inserts.size(), 1500u);
-  EXPECT_EQ(faults.seed_limit, 0);
+  ReferenceFaults faults;
+  for (int insert = 0; insert < 1500; ++insert) faults.failing_inserts.insert(insert);
+  faults.seed_limit = 0;
+  EXPECT_EQ(outcome.out, referenceSession(script.input, script.page_file, faults));
+  EXPECT_EQ(outcome.status, 1);
 }
 
 // A sort that finds no memory for its work, once every page has been
