@@ -66,7 +66,8 @@ std::string pass(bool takes_url);
 // room reserved.
 class TestSeam final : public TerminalSeam {
  public:
-  int interrupt_at = 0;  // the question to which interrupted() says yes
+  int interrupt_at = 0;                            // the question to which interrupted() says yes
+  Interrupt interrupt = Interrupt::ON_TYPED_LINE;  // what it says then
   std::optional<Window> window;
   bool starts = true;  // the pager starts
   bool shows = true;   // the pager shows what it got
@@ -86,7 +87,7 @@ class TestSeam final : public TerminalSeam {
     }
   } paged;
 
-  bool interrupted() override { return ++asked == interrupt_at; }
+  Interrupt interrupted() override { return ++asked == interrupt_at ? interrupt : Interrupt::NONE; }
   std::optional<Window> pagerWindow() override { return window; }
   OutputSink* startPager() override {
     if (running_) std::abort();  // a second pager while one runs

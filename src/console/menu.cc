@@ -89,7 +89,9 @@ bool writeListing(const WebPageList& list, ConsoleOutput& out,
   bool stopped = false;
   std::string shown;
   list.forEach([&](const WebPage& page) {
-    if (stopped || out.failed() || (seam != nullptr && (stopped = seam->interrupted()))) return;
+    if (stopped || out.failed()) return;
+    stopped = seam != nullptr && seam->interrupted() != Interrupt::NONE;
+    if (stopped) return;
     WebPage(shownUrl(page.url(), terminal->charset, shown)).print(out);
   });
   if (stopped) return false;
@@ -166,7 +168,7 @@ Paged pageListing(const WebPageList& list, ConsoleOutput& out, TerminalSeam& sea
         return;
       }
       if (state != State::COUNTING) return;
-      if (seam.interrupted()) {
+      if (seam.interrupted() != Interrupt::NONE) {
         state = State::INTERRUPTED;
         return;
       }
@@ -362,7 +364,12 @@ void runMenu(ConsoleInput& in, ConsoleOutput& out, WebPageList& list,
   while (!out.failed()) {
     // A Ctrl-C while commands were carried out drops those read but not
     // yet carried out.
-    if (terminal && terminal->seam != nullptr && terminal->seam->interrupted()) in.dropBuffered();
+    if (terminal && terminal->seam != nullptr) {
+      if (const Interrupt how = terminal->seam->interrupted(); how != Interrupt::NONE) {
+        in.dropBuffered();
+        if (how == Interrupt::ON_EMPTY_LINE) out.write(HOW_TO_LEAVE);
+      }
+    }
     const CommandRun run = takeBufferedRun(in);
     if (run.count > 0) {
       carryOut(run, std::string_view(PROMPTS_OF_URL_COMMAND.data(), PROMPTS_OF_URL_COMMAND.size()),

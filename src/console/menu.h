@@ -8,6 +8,7 @@
 
 #include "console/console_input.h"
 #include "console/console_output.h"
+#include "console/input_source.h"
 #include "console/output_sink.h"
 #include "console/visible_text.h"
 #include "store/web_page_list.h"
@@ -28,10 +29,13 @@ struct Window {
 // for a listing that may go through a pager.
 class TerminalSeam {
  public:
-  // Returns true once for each time the person asked (Ctrl-C) to stop what
-  // the program is doing: a listing written to the terminal then stops at
-  // a line end, and the commands read but not yet carried out are dropped.
-  virtual bool interrupted() = 0;
+  // Tells once for each time the person asked (Ctrl-C) to stop what the
+  // program is doing, and NONE when not asked: a listing written to the
+  // terminal then stops at a line end, and the commands read but not yet
+  // carried out are dropped. ON_EMPTY_LINE means that the terminal's own
+  // line mode dropped what was being typed, unseen, so the menu says how
+  // to leave once it has dropped those commands.
+  virtual Interrupt interrupted() = 0;
 
   // The window that a listing must fit, with the lines up to and including
   // the next prompt, to be written to the terminal, or std::nullopt when no

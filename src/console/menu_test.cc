@@ -282,6 +282,27 @@ TEST(MenuTest, AnInterruptDropsTheLineAndGoesOn) {
                                    Awaiting::COMMAND, Awaiting::COMMAND, Awaiting::COMMAND}));
 }
 
+// A Ctrl-C while the commands read ahead are carried out drops those not
+// yet carried out. Where the terminal's own line mode dropped the line
+// being typed, unseen, the menu says how to leave, as at a menu line.
+TEST(MenuTest, AnInterruptDropsTheCommandsReadAhead) {
+  for (const Interrupt how : {Interrupt::ON_TYPED_LINE, Interrupt::ON_EMPTY_LINE}) {
+    const bool line_mode = how == Interrupt::ON_EMPTY_LINE;
+    WebPageList list;
+    // Asked before each command: the Ctrl-C comes after i a, the first of
+    // the line.
+    TestSeam seam;
+    seam.interrupt_at = 2;
+    seam.interrupt = how;
+    TypedLines lines({"i a i b", "m b", "q"});
+    EXPECT_EQ(runMenuOnLines(lines, list, TerminalDisplay{Charset::UTF8, &seam}),
+              URL + (line_mode ? HOW_TO_LEAVE : "") + URL + NOT_SEEN + PLAIN)
+        << (line_mode ? "line mode" : "line editing");
+    EXPECT_EQ(urlsOf(list), std::vector<std::string>{"a"})
+        << (line_mode ? "line mode" : "line editing");
+  }
+}
+
 // Ctrl-C stops a listing written to the terminal at a line end, with no
 // total; the rest of the line typed with the p goes too. So it does while
 // the listing is still short enough for the window, with a pager.

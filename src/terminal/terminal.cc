@@ -19,7 +19,9 @@ class Terminal::Seam final : public TerminalSeam {
  public:
   explicit Seam(TerminalSignals& signals) : signals_(&signals) {}
 
-  bool interrupted() override { return signals_->takeInterrupt(); }
+  Interrupt interrupted() override {
+    return signals_->takeInterrupt() ? interrupt_ : Interrupt::NONE;
+  }
 
   std::optional<Window> pagerWindow() override {
     if (pager_ != nullptr) {
@@ -43,8 +45,13 @@ class Terminal::Seam final : public TerminalSeam {
   // REQUIRES: `pager` outlives this.
   void setPager(Pager& pager) { pager_ = &pager; }
 
+  // The line editor reads the menu's lines, and sees what is typed.
+  void setLineEditing() { interrupt_ = Interrupt::ON_TYPED_LINE; }
+
  private:
   TerminalSignals* signals_;
+  // The terminal's line mode drops the line being typed at a Ctrl-C.
+  Interrupt interrupt_ = Interrupt::ON_EMPTY_LINE;
   Pager* pager_ = nullptr;
 };
 
@@ -88,6 +95,7 @@ Terminal::Terminal(const CommandLine& command_line, const WebPageList& list, Cha
       if (editing_) {
         input_ = editing_->input.get();
         output_ = editing_->output;
+        seam_->setLineEditing();
       }
     }
     if (command_line.paging) {
