@@ -403,6 +403,31 @@ TEST(JobControlTest, TheShellWaitsForAPagerSlowToStop) {
   EXPECT_TRUE(shell.jobGone());
 }
 
+// A pager that exits on SIGTSTP instead of stopping, Ctrl-Z while it
+// runs on the CPU: it ends just as its supervisor looks whether it has
+// stopped, and may be seen as a zombie, which runs no more either. The
+// job never stops, and the menu prompt comes back each time.
+TEST(JobControlTest, APagerThatExitsOnCtrlZStopsNothing) {
+  Shell shell("cat > /dev/null; trap 'exit 0' TSTP; echo pager-ready; while :; do :; done");
+  PtySession& terminal = shell.terminal();
+  ASSERT_TRUE(shell.runs(programLine()));
+  ASSERT_TRUE(terminal.opensMenuWith("1000"));
+  for (int round = 1; round <= 10; ++round) {
+    SCOPED_TRACE(round);
+    terminal.type("p\n");
+    ASSERT_TRUE(terminal.shows("pager-ready"));  // with its trap set
+    terminal.type("\x1a");                       // Ctrl-Z
+    ASSERT_TRUE(terminal.shows(MENU));
+  }
+  ASSERT_TRUE(terminal.plays({
+      {"w u999\n", {"w u999", onScreen(positionAnswer(999)), MENU}},
+      {"q\n", {}},
+  }));
+  EXPECT_TRUE(shell.jobGone());
+  EXPECT_EQ(terminal.screen().find("Stopped"), std::string::npos);
+  EXPECT_TRUE(shell.answers());
+}
+
 }  // namespace
 }  // namespace webpages::testing
 #endif

@@ -13,7 +13,8 @@ struct ProcessState {
   pid_t pid = 0;
   char state = '?';  // 'T' stopped, 'Z' a zombie that runs no more, ...
 
-  // Whether it has stopped or has ended: it runs no more until continued.
+  // Whether it runs no more: it has stopped, until it is continued, or it
+  // has ended, a zombie that its parent has yet to reap.
   bool stoppedOrEnded() const { return state == 'T' || state == 't' || state == 'Z'; }
 };
 

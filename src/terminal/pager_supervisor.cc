@@ -117,6 +117,13 @@ bool reap(pid_t command, int& status, bool& ended) {
   }
 }
 
+// Whether the command's end is to be told, with what reap() found: it
+// has ended, and, when it died of a signal (a shell, of Ctrl-\), every
+// process it left has gone too, as these may still show the text.
+bool endToTell(bool ended, int status, bool children) {
+  return ended && (!WIFSIGNALED(status) || !children);
+}
+
 // The processes that descend from the supervisor, or the command alone
 // where the system does not list them.
 std::vector<ProcessState> commandProcesses(pid_t supervisor, pid_t command, bool ended) {
@@ -218,7 +225,7 @@ void superviseCommand(const SupervisorPlan& plan) {
     }
     child_changed = 0;
     const bool children = reap(command, status, ended);
-    if (ended && !reported && (!WIFSIGNALED(status) || !children)) {
+    if (!reported && endToTell(ended, status, children)) {
       const CommandEnd end{status, children};
       discard(write(status_end, &end, sizeof end));
       closeEnd(status_end);
@@ -235,7 +242,13 @@ void superviseCommand(const SupervisorPlan& plan) {
       const long long now = clockNow();
       const bool again = now >= stop_again;
       if (again) stop_again = now + STOP_AGAIN_NS;
+      // A zombie counts there as stopped, and the command may have ended
+      // since the reap above rather than stopped: a pager that quits as
+      // the stop comes, or exits on SIGTSTP. Then its end is told, at the
+      // top, which the program takes for no stop.
       if (commandStopped(self, again)) {
+        const bool left = reap(command, status, ended);
+        if (endToTell(ended, status, left)) continue;
         const auto byte = static_cast<unsigned char>(asked);
         discard(write(replies, &byte, 1));
         asked = -1;

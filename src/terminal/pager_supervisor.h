@@ -43,10 +43,14 @@ struct CommandEnd {
 // starts the command (the pager), then:
 // - When a byte comes on `requests` (the program stops, see
 //   TerminalSignals::Paging), it waits, without a time limit, until every
-//   process that descends from it has stopped, and writes the byte back
-//   on `replies`. It sleeps meanwhile, but for a look at them as a child
-//   of its own changes state and as it sends those that have not stopped
-//   SIGTSTP again, about every 200 ms.
+//   process that descends from it has stopped or ended, and writes the
+//   byte back on `replies`. A command that ends instead of stopping (a
+//   pager that quits as the stop comes, or exits on SIGTSTP) has its end
+//   told, as below, and the byte never comes back; one that died of a
+//   signal and left processes that have stopped has stopped. It sleeps
+//   meanwhile, but for a look at them as a child of its own changes state
+//   and as it sends those that have not stopped SIGTSTP again, about every
+//   200 ms.
 // - When the command ends, it writes a CommandEnd on `status`, closes
 //   `replies` (so that a stop waited for is not), and ends at once unless
 //   it lingers. A command that
