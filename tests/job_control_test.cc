@@ -428,6 +428,53 @@ TEST(JobControlTest, APagerThatExitsOnCtrlZStopsNothing) {
   EXPECT_TRUE(shell.answers());
 }
 
+// fg of the program started with &, or stopped at the count prompt and
+// sent on with bg: the count prompt shows once, on the row the cursor
+// stands on, below the command that the shell writes for fg.
+TEST(JobControlTest, FgShowsTheCountPromptOnce) {
+  for (const bool started_there : {true, false}) {
+    SCOPED_TRACE(started_there ? "started with &" : "Ctrl-Z at the count prompt, then bg");
+    Shell shell("less");
+    PtySession& terminal = shell.terminal();
+    if (started_there) {
+      ASSERT_TRUE(shell.runs(programLine() + " &"));
+    } else {
+      ASSERT_TRUE(shell.runs(programLine()));
+      ASSERT_TRUE(terminal.shows(COUNT));
+      terminal.type("\x1a");  // Ctrl-Z
+      ASSERT_TRUE(terminal.shows("Stopped"));
+      ASSERT_TRUE(shell.runs("bg"));
+    }
+    // fg once it waits in the background for the terminal, as it does
+    // until a person gets to type fg.
+    ASSERT_TRUE(shell.prompts());
+    ASSERT_TRUE(eventually([] {
+      // The shell may prompt before its child has become the program.
+      const pid_t program = programOfShell();
+      return program > 0 && stateOf(program) == 'T';
+    }));
+    terminal.type("fg\n");
+    ASSERT_TRUE(terminal.shows(COUNT));
+    // A key typed comes after any redraw, which the program makes before
+    // it reads one.
+    terminal.type("1000");
+    ASSERT_TRUE(terminal.shows("1000"));
+    const std::string prompt = COUNT_PROMPT.substr(1) + "1000";
+    const int row = terminal.display().cursor().row;
+    ASSERT_GT(row, 0);
+    EXPECT_TRUE(
+        terminal.sees(Sight().row(row, prompt).cursorAt(row, static_cast<int>(prompt.size()))));
+    EXPECT_EQ(terminal.display().row(row - 1).find("How many"), std::string::npos)
+        << terminal.display().picture();
+    ASSERT_TRUE(terminal.plays({
+        {"\n", {MENU}},
+        {"q\n", {}},
+    }));
+    EXPECT_TRUE(shell.jobGone());
+    EXPECT_TRUE(shell.answers());
+  }
+}
+
 }  // namespace
 }  // namespace webpages::testing
 #endif

@@ -392,6 +392,11 @@ int LineEditor::insertBytes(int /*count*/, int key) {
 int LineEditor::atLineStart() {
   // readline has just put its own handlers in.
   active_editor->signals_->reclaimEndingSignals();
+  // A job started or continued in the background stops as readline takes
+  // the terminal's modes (see prepareTerminal), before the prompt is
+  // drawn: the SIGCONT of fg asks for no redraw, which would draw the
+  // prompt a second time after the first.
+  discard(active_editor->signals_->resumed());
   return 0;
 }
 
