@@ -5,6 +5,7 @@
 #undef _FORTIFY_SOURCE
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -16,15 +17,21 @@
 
 namespace {
 
-// The descriptor whose next reads fail with EINTR, and how many of them.
-int interrupted_fd = -1;
+// The terminal whose next reads fail with EINTR, through any descriptor
+// of it (the input reads a description of its own), and how many of them.
+dev_t interrupted_terminal = 0;
 int interrupted_reads = 0;
+
+bool isInterruptedTerminal(int fd) {
+  struct stat file {};
+  return fstat(fd, &file) == 0 && S_ISCHR(file.st_mode) && file.st_rdev == interrupted_terminal;
+}
 
 }  // namespace
 
 // NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 extern "C" ssize_t read(int fd, void* buffer, size_t size) {
-  if (fd == interrupted_fd && interrupted_reads > 0) {
+  if (interrupted_reads > 0 && isInterruptedTerminal(fd)) {
     --interrupted_reads;
     errno = EINTR;
     return -1;
@@ -45,7 +52,9 @@ TEST(InterruptedReadTest, LineModeReadsOnAfterAnInterruptedRead) {
   {
     TerminalSignals signals(program);
     LineModeInput input(program, signals);
-    interrupted_fd = program;
+    struct stat file {};
+    ASSERT_EQ(fstat(program, &file), 0);
+    interrupted_terminal = file.st_rdev;
     interrupted_reads = 2;
     char bytes[16] = {};
     const std::streamsize got = input.sgetn(bytes, sizeof bytes);

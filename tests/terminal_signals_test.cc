@@ -159,6 +159,37 @@ bool everyKeyRead(pid_t pid) {
   return read_all;
 }
 
+// At the count prompt Ctrl-C ends the program at once, with the status
+// of SIGINT, when it comes in a long paste of answers: also when it
+// flushes a line that the program had seen ready and was about to read.
+TEST(TerminalSignalsTest, InterruptInAPasteAtTheCountPromptEndsTheProgram) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+  } cases[] = {
+    {"--no-line-editing", {"--no-line-editing"}},
+#if WEBPAGES_HAVE_READLINE
+    {"line editing", {}},
+#endif
+  };
+  std::string paste;
+  for (int i = 0; i < 2000; ++i) paste += "0\n";
+  for (const auto& c : cases) {
+    // The flush meets a line seen ready in some runs only.
+    for (int run = 0; run < 10; ++run) {
+      SCOPED_TRACE(std::string(c.name) + ", run " + std::to_string(run));
+      TempDir dir;
+      PtySession terminal(dir.path(), c.args);
+      ASSERT_TRUE(terminal.shows(COUNT));
+      terminal.type(paste);
+      ASSERT_TRUE(terminal.shows(COUNT));
+      terminal.type(CTRL_C);
+      ASSERT_EQ(terminal.exitStatus(), 128 + SIGINT) << terminal.screen();
+      expectModesAsFound(terminal.modes());
+    }
+  }
+}
+
 // A signal that ends the program ends it at once while the terminal's
 // output is stopped (Ctrl-S), at the menu and during a listing, and the
 // terminal is left as it was found.

@@ -23,6 +23,13 @@ std::streamsize LineModeInput::xsgetn(char* bytes, std::streamsize size) {
   sigprocmask(SIG_BLOCK, &interrupt, &before);
   sigset_t waiting = before;
   sigdelset(&waiting, SIGINT);
+  // At the count prompt a Ctrl-C ends the program, which must not wait
+  // for the next line to be read first.
+  const bool for_count = awaiting() == Awaiting::COUNT;
+  if (!never_blocking_ && (for_count || !opened_)) {
+    opened_ = !for_count;
+    never_blocking_ = openTerminalAgain(fd_, O_RDONLY | O_NONBLOCK);
+  }
   std::streamsize result = 0;
   for (;;) {
     if (signals_->takeInterrupt()) {
@@ -36,10 +43,6 @@ std::streamsize LineModeInput::xsgetn(char* bytes, std::streamsize size) {
     }
     // Another reader of the terminal may have taken what was ready: the
     // wait for more lets Ctrl-C in too.
-    if (!opened_ && awaiting() != Awaiting::COUNT) {
-      opened_ = true;
-      never_blocking_ = openTerminalAgain(fd_, O_RDONLY | O_NONBLOCK);
-    }
     const int from = never_blocking_ ? never_blocking_.get() : fd_;
     const ssize_t got =
         readSome(from, bytes, static_cast<std::size_t>(size), ReadWait{-1, &waiting});
@@ -52,6 +55,7 @@ std::streamsize LineModeInput::xsgetn(char* bytes, std::streamsize size) {
       break;
     }
   }
+  if (for_count) never_blocking_.reset();
   sigprocmask(SIG_SETMASK, &before, nullptr);
   return result;
 }

@@ -19,13 +19,15 @@ namespace webpages {
 // says how to leave. So does a Ctrl-C that came before the read began and
 // that no one took (TerminalSignals::takeInterrupt()).
 //
-// Past the count prompt it reads through a non-blocking description of
-// the terminal of its own, where it can open one: a Ctrl-C may flush the
-// line that the wait saw ready before the read takes it, and a read that
-// then blocked, with SIGINT blocked, would wait for the next line and take
-// the Ctrl-C as one that came while that line was carried out. It is
-// opened at the first read for the menu, so that a program short of
-// descriptors still reads its page file, which comes before.
+// It reads through a non-blocking description of the terminal of its
+// own, where it can open one: a Ctrl-C may flush the line that the wait
+// saw ready before the read takes it, and a read that then blocked, with
+// SIGINT blocked, would wait for the next line: at the count prompt the
+// program would not end until then, and past it the Ctrl-C would be taken
+// as one that came while that line was carried out. At the count prompt
+// it is opened for each read alone, and kept from the first read for the
+// menu on, so that a program short of descriptors still reads its page
+// file, which comes between.
 class LineModeInput : public InputSource {
  public:
   // REQUIRES: `signals` outlives this.
@@ -37,7 +39,7 @@ class LineModeInput : public InputSource {
  private:
   int fd_;
   UniqueFd never_blocking_;  // of the terminal at fd_; none until opened, or where it could not be
-  bool opened_ = false;      // the open of never_blocking_ was tried
+  bool opened_ = false;      // the open of never_blocking_ for the menu was tried
   TerminalSignals* signals_;
 };
 
