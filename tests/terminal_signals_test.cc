@@ -381,9 +381,11 @@ TEST(TerminalSignalsTest, InterruptAtTheQuestionsOfAListOfMatches) {
 
 // A paste that the terminal does not bracket looks like typing: Ctrl-C
 // while it is read drops the line and what was read ahead of it, and the
-// program stays, with the lines carried out before it stored. Delivered
-// in pieces, and with the default inputrc too, where a terminal that
-// does not take the bracketing on sends none.
+// program stays, with the lines carried out before it stored; what comes
+// right after the Ctrl-C is kept. Delivered in pieces, and with the
+// default inputrc too, where a terminal that does not take the
+// bracketing on sends none. Under load the Ctrl-C meets the read of a
+// key in some runs.
 TEST(TerminalSignalsTest, InterruptDuringAPasteThatIsNotBracketed) {
   for (const bool bracketing : {false, true}) {
     SCOPED_TRACE(bracketing ? "default inputrc" : "enable-bracketed-paste off");
@@ -404,6 +406,12 @@ TEST(TerminalSignalsTest, InterruptDuringAPasteThatIsNotBracketed) {
     ASSERT_TRUE(showsAFreshMenuPrompt(terminal));
     ASSERT_TRUE(terminal.plays({
         {"m http://p.example/0\n", {onScreen(SEEN), MENU}},
+    }));
+    // The rest of the paste, and the Ctrl-C with a line after it at once.
+    for (std::size_t i = 5; i < 9; ++i) terminal.type(pieces[i]);
+    ASSERT_TRUE(terminal.shows("http://p.example/103"));
+    ASSERT_TRUE(terminal.plays({
+        {CTRL_C + "m http://p.example/100\n", {onScreen(SEEN), MENU}},
         {"w http://p.example/199\n", {onScreen(NOT_IN_LIST), MENU}},
         {"w http://a.example/\n", {onScreen(positionAnswer(0)), MENU}},
         {"q\n", {}},

@@ -1,5 +1,6 @@
 #include "terminal/line_editor.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 
 #include "posix/descriptor_io.h"
 #include "posix/discard.h"
+#include "posix/terminal_again.h"
 #include "posix/wait_readable.h"
 #include "terminal/completion.h"
 #include "terminal/window_size.h"
@@ -90,6 +92,12 @@ char** readlineMatches(const Completions& completions) {
   }
   array[count] = nullptr;
   return array;
+}
+
+// Whether `signal` has come and waits, blocked, to be handled.
+bool isPending(int signal) {
+  sigset_t pending;
+  return sigpending(&pending) == 0 && sigismember(&pending, signal) == 1;
 }
 
 }  // namespace
@@ -222,7 +230,13 @@ bool LineEditor::readLine(const std::optional<winsize>& window) {
   // and may not know the window's size of now.
   if (window) fitScreen(*window);
   key_error_ = 0;
+  const bool for_count = awaiting() == Awaiting::COUNT;
+  if (!never_blocking_ && (for_count || !opened_)) {
+    opened_ = !for_count;
+    never_blocking_ = openTerminalAgain(STDIN_FILENO, O_RDONLY | O_NONBLOCK);
+  }
   const std::unique_ptr<char, decltype(&std::free)> line(readline(prompt_.c_str()), &std::free);
+  if (for_count) never_blocking_.reset();
   output_.startLine();
   if (cancelled_ != Interrupt::NONE) {
     setInterrupt(cancelled_);
@@ -291,21 +305,43 @@ int LineEditor::getKey(FILE* stream) {
     sigprocmask(SIG_BLOCK, &all, &before);
     bool caught = rl_pending_signal() != 0;
     if (!caught) caught = waitReadable(fd, before) == EINTR;
+    // The terminal's driver empties its input as it takes a Ctrl-C, at the
+    // moment it raises SIGINT, and a read takes its keys wholly before
+    // that or wholly after. The look at what waits to be read waits in
+    // turn for the driver to finish taking in what has come, a Ctrl-C
+    // among it; keys there once SIGINT waits came after the Ctrl-C, and
+    // are read once readline has dropped the line.
+    int waiting = 0;
+    const bool any = !caught && ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0;
+    if (!caught) caught = isPending(SIGINT);
     // readline's handlers restart a read that a signal interrupts, and a
-    // Ctrl-C empties the input: a read begun after one came would wait for
-    // the next key with the Ctrl-C unseen. A key that is there is read
-    // while signals wait; with none there, a signal caught as the mask is
-    // put back is seen first.
+    // Ctrl-C empties the input: a read that blocked, begun after one came,
+    // would wait for the next key with the Ctrl-C unseen. A key that is
+    // there is read while signals wait; with none there, a signal caught
+    // as the mask is put back is seen first.
     constexpr ssize_t NOT_READ = -2;
     ssize_t got = NOT_READ;
     unsigned char key = 0;
-    int waiting = 0;
-    if (!caught && ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0) got = read(fd, &key, 1);
-    // A key read while a signal waits came after it: it is kept for later.
-    sigset_t pending;
-    sigpending(&pending);
-    if (got == 1 && (sigismember(&pending, SIGINT) == 1 || rl_pending_signal() != 0)) {
-      self.paste_.keepForLater(static_cast<char>(key));
+    const int from = self.never_blocking_ ? self.never_blocking_.get() : fd;
+    if (!caught && any) {
+      got = read(from, &key, 1);
+      if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) got = NOT_READ;
+    }
+    // A key read with no SIGINT waiting before and one waiting after came
+    // before the Ctrl-C, whose flush it escaped, or the Ctrl-C came
+    // between the look and the read, and the key after it: no call reads
+    // and tells the order at once. A key that escaped the flush leaves
+    // nothing behind it, and goes with the line; keys after a Ctrl-C, a
+    // paste going on or keys typed at once, come with more behind them,
+    // and are kept for after it. Wrong only for a single key typed the
+    // instant after the Ctrl-C, and for a key that escaped the flush where
+    // keys after the Ctrl-C came between the read and the look.
+    if (got == 1 && isPending(SIGINT)) {
+      int behind = 0;
+      if (ioctl(fd, FIONREAD, &behind) == 0 && behind > 0) {
+        self.paste_.keepForLater(static_cast<char>(key));
+      }
+      got = NOT_READ;
       caught = true;
     }
     sigprocmask(SIG_SETMASK, &before, nullptr);
@@ -314,9 +350,10 @@ int LineEditor::getKey(FILE* stream) {
       rl_check_signals();
       continue;
     }
-    // A terminal left non-blocking by a program that shares it waits in
-    // readSome().
-    if (got == NOT_READ) got = readSome(fd, &key, 1);
+    // A terminal left non-blocking by a program that shares it, or the
+    // editor's own description of it, waits in readSome(), where a signal
+    // cuts the wait short.
+    if (got == NOT_READ) got = readSome(from, &key, 1);
     if (got == 1) {
       self.paste_.follow(key);
       return key;

@@ -14,6 +14,7 @@
 
 #include "console/input_source.h"
 #include "console/visible_text.h"
+#include "posix/unique_fd.h"
 #include "store/web_page_list.h"
 #include "terminal/character_keys.h"
 #include "terminal/fd_streams.h"
@@ -42,6 +43,10 @@ namespace webpages {
 // Ctrl-C cuts short goes whole: the rest of it is read and dropped up to
 // its end mark, or until input pauses when the terminal's flush took the
 // mark. A Ctrl-C that came after a line was read drops what is left of it.
+// Keys read before the Ctrl-C go with the line it drops, and those that
+// came after it are read as typed. No read tells on which side of the
+// Ctrl-C it took a key read the instant it came: such a key with more
+// keys behind it is kept, one with none goes with the line.
 //
 // While the window has one row, or fewer than four columns, which readline
 // cannot draw in, lines are read in the terminal's own line mode instead;
@@ -117,6 +122,12 @@ class LineEditor : public InputSource {
   int seen_interrupts_ = 0;  // signals_->interrupts() when a read last began
   bool cut_ = false;         // a Ctrl-C cuts the line being read short
   PasteTracker paste_;       // the keys' bracketed pastes, and keys held for readline
+  // Of standard input's terminal, never blocking a read: past the count
+  // prompt kept once opened, at it opened for each line alone, so that a
+  // program short of descriptors still reads its page file, which comes
+  // after. None where it could not be opened.
+  UniqueFd never_blocking_;
+  bool opened_ = false;  // the open of never_blocking_ past the count prompt was tried
 };
 
 }  // namespace webpages
