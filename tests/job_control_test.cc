@@ -170,8 +170,22 @@ TEST(JobControlTest, TheShellSurvivesEveryStep) {
     ASSERT_TRUE(terminal.shows("Stopped"));
     ASSERT_TRUE(pagerStopped(program));
     ASSERT_TRUE(shell.runs(step));
+    std::size_t continued = 0;
+    if (step == "bg") {
+      // Continued in the background, less touches the terminal at once,
+      // and the kernel stops the whole job again. fg comes once it has,
+      // as a person's does: a shell that takes the job for running still
+      // gives it the terminal but does not continue it.
+      ASSERT_TRUE(terminal.shows(" &\r\n"));
+      continued = terminal.screen().rfind(" &\r\n");
+      ASSERT_TRUE(eventually([program] { return stateOf(program) == 'T'; }));
+      ASSERT_TRUE(pagerStopped(program));
+    }
     ASSERT_TRUE(shell.answers());
     if (step == "bg") {
+      // The shell has said so, before its prompt.
+      ASSERT_NE(terminal.screen().find("Stopped", continued), std::string::npos)
+          << terminal.screen();
       ASSERT_TRUE(shell.runs("fg"));
       ASSERT_TRUE(terminal.shows("u10"));
       terminal.type("q");
