@@ -190,15 +190,11 @@ void TerminalSignals::onSignal(int signal, siginfo_t* info, void* /*context*/) {
 void TerminalSignals::onStop(int /*signal*/, siginfo_t* info, void* /*context*/) {
   // One stop at a time: a SIGTSTP that comes meanwhile, from the pager
   // say, is dropped rather than left to stop the program again once it
-  // is continued.
+  // is continued. SIGTSTP stays blocked while the handler runs.
   setDisposition(SIGTSTP, SIG_IGN);
   const int saved_errno = errno;
   TerminalSignals* const self = active_signals;
   if (self != nullptr) self->continues_ = 0;
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
   // The keyboard stops the whole group by itself; a SIGTSTP sent to the
   // program alone is passed on to the group, which the program leaves
   // out.
@@ -208,12 +204,40 @@ void TerminalSignals::onStop(int /*signal*/, siginfo_t* info, void* /*context*/)
   const bool pager_ended = self != nullptr && !self->pagerStops();
   // A job the shell has continued meanwhile, as it may once a process of
   // the job other than the program has stopped, goes on.
-  setDisposition(SIGTSTP, SIG_DFL);
-  if (!pager_ended && (self == nullptr || self->continues_ == 0)) {
-    discard(raise(SIGTSTP));  // the program stops here until it is continued
+  if (!pager_ended && self != nullptr && self->continues_ == 0) {
+    self->stopUntilContinued();
+  } else {
+    setDisposition(SIGTSTP, SIG_IGN);  // drops those that came meanwhile
   }
   setDisposition(SIGTSTP, &TerminalSignals::onStop, SA_RESTART);
   errno = saved_errno;
+}
+
+void TerminalSignals::stopUntilContinued() const {
+  // Stopped by SIGTSTP itself, which the shell reports as a stop, but with
+  // SIGTSTP blocked again as soon as the program runs on: a Ctrl-Z that
+  // comes once the job is continued, before onStop() is back, waits for
+  // it and stops the job again, rather than stopping the program alone by
+  // the default action while the pager goes on reading the terminal. The
+  // SIGCONT's handler runs first, the lower signal, and sigsuspend() blocks
+  // SIGTSTP again as it returns. The SIGTSTPs that came before it are the
+  // one stop, and the SIGCONT drops any left. (One that comes before the
+  // program has run at all drops the SIGCONT in turn, and stops it here
+  // again by the default action.)
+  struct sigaction note = {};
+  note.sa_sigaction = &TerminalSignals::onSignal;
+  note.sa_flags = SA_SIGINFO | SA_RESTART;
+  note.sa_mask = signalSet({SIGTSTP, SIGTTIN, SIGTTOU});
+  struct sigaction found = {};
+  sigaction(SIGCONT, &note, &found);  // even where SIGCONT was ignored at the start
+  setDisposition(SIGTSTP, SIG_DFL);
+  discard(raise(SIGTSTP));  // blocked: it waits for the suspend below
+  sigset_t stopping;
+  sigprocmask(SIG_SETMASK, nullptr, &stopping);
+  sigdelset(&stopping, SIGTSTP);
+  sigdelset(&stopping, SIGCONT);
+  while (continues_ == 0) sigsuspend(&stopping);  // the program stops here until it is continued
+  sigaction(SIGCONT, &found, nullptr);
 }
 
 bool TerminalSignals::pagerStops() {

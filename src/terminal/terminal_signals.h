@@ -133,6 +133,10 @@ class TerminalSignals {
   static void onSignal(int signal, siginfo_t* info, void* context);
   static void onStop(int signal, siginfo_t* info, void* context);
 
+  // Stops the program by SIGTSTP, with SIGTSTP blocked, and returns once
+  // it is continued. Async-signal-safe.
+  void stopUntilContinued() const;
+
   // Asks the pager's supervisor, if a pager runs, to tell once the pager
   // has stopped, and waits for it. Returns false when the pager ended
   // instead. Async-signal-safe.
