@@ -374,6 +374,12 @@ TEST(JobControlTest, EveryStopInThePagerStopsTheJob) {
     SCOPED_TRACE(stop);
     // less has drawn the page and asks, as a person waits for.
     ASSERT_TRUE(terminal.shows(":\x1b[K"));
+    // And the program, continued with it, has run again and waits for
+    // the pager: under load less can redraw long before. A Ctrl-Z that
+    // comes sooner drops the SIGCONT and stops the program again by the
+    // default action, before it can wait for the pager's stop, and a less
+    // that missed that Ctrl-Z reads on.
+    ASSERT_TRUE(eventually([program] { return stateOf(program) == 'S'; })) << stateOf(program);
     terminal.type("\x1a");  // Ctrl-Z
     ASSERT_TRUE(terminal.shows("Stopped"));
     EXPECT_EQ(stateOf(program), 'T');
