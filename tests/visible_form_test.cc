@@ -309,8 +309,9 @@ TEST(VisibleFormTest, TypedTextIsDrawnVisibly) {
 
 // A character drawn in the visible form is one character to the keys:
 // Backspace, Delete, Left and Right (and vi's x, X, h and l) take it alone,
-// and never a letter with it. The line is typed after "i ", on the row of
-// the menu prompt's last words, and stored as the keys left it.
+// and never a letter with it, and the cursor then stands where the line,
+// as drawn, puts it. The line is typed after "i ", on the row of the menu
+// prompt's last words, and stored as the keys left it.
 TEST(VisibleFormTest, ACharacterDrawnVisiblyEditsAsOne) {
   if (!localeExists("C.UTF-8")) GTEST_SKIP() << "the locale C.UTF-8 is missing here";
   const std::string BACKSPACE = "\x7f";
@@ -330,6 +331,10 @@ TEST(VisibleFormTest, ACharacterDrawnVisiblyEditsAsOne) {
     std::string listed;  // the URL stored, as the listing shows it
   } cases[] = {
       {"Backspace after ZWSP", false, "ab" + ZWSP + BACKSPACE, "ab", 2, "ab"},
+      {"Backspace after ZWSP, before c", false, "ab" + ZWSP + "c" + LEFT + BACKSPACE, "abc", 2,
+       "abc"},
+      {"Backspace after the second ZWSP", false, "ab" + ZWSP + ZWSP + BACKSPACE,
+       R"(ab\342\200\213)", 14, R"(ab\342\200\213)"},
       {"Left from the end", false, "ab" + ZWSP + LEFT, R"(ab\342\200\213)", 2, R"(ab\342\200\213)"},
       {"Left, Right", false, "ab" + ZWSP + LEFT + LEFT + RIGHT, R"(ab\342\200\213)", 2,
        R"(ab\342\200\213)"},
