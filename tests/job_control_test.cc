@@ -448,6 +448,30 @@ TEST(JobControlTest, APagerThatExitsOnCtrlZStopsNothing) {
   EXPECT_TRUE(shell.answers());
 }
 
+// A pager command whose shell traps SIGTSTP: the shell never stops, but
+// waits for the command it runs, which stops. Nothing of the pager runs
+// then, so the job stops. At fg the command goes on, and the pager ends
+// with it.
+TEST(JobControlTest, APagerWhoseShellTrapsCtrlZStops) {
+  Shell shell("sh -c 'trap \"exit 0\" TSTP; cat > /dev/null; sleep 1'");
+  PtySession& terminal = shell.terminal();
+  ASSERT_TRUE(shell.runs(programLine()));
+  ASSERT_TRUE(terminal.opensMenuWith("1000"));
+  terminal.type("p\n");
+  ASSERT_TRUE(eventually([&terminal] { return terminal.processesNamed("sleep") == 1; }));
+  terminal.type("\x1a");  // Ctrl-Z
+  ASSERT_TRUE(terminal.shows("Stopped"));
+  ASSERT_TRUE(shell.answers());
+  ASSERT_TRUE(shell.runs("fg"));
+  ASSERT_TRUE(terminal.plays({
+      {"", {MENU}},
+      {"w u999\n", {"w u999", onScreen(positionAnswer(999)), MENU}},
+      {"q\n", {}},
+  }));
+  EXPECT_TRUE(shell.jobGone());
+  EXPECT_TRUE(shell.answers());
+}
+
 // fg of the program started with &, or stopped at the count prompt and
 // sent on with bg: the count prompt shows once, on the row the cursor
 // stands on, below the command that the shell writes for fg.

@@ -39,6 +39,20 @@ bool readStat(const char* name, Listed& listed) {
   return true;
 }
 
+// Whether process `pid` sleeps in the kernel's function `where`, as
+// /proc/`pid`/wchan names it.
+bool sleepsIn(pid_t pid, const char* where) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/wchan";
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char text[64];
+  const ssize_t got = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (got <= 0) return false;
+  text[got] = '\0';
+  return std::strcmp(text, where) == 0;
+}
+
 }  // namespace
 
 Descendants descendantsOf(pid_t ancestor) {
@@ -61,6 +75,8 @@ Descendants descendantsOf(pid_t ancestor) {
       for (const pid_t parent : parents) {
         if (listed.parent == parent) {
           found.processes.push_back(listed.process);
+          ProcessState& process = found.processes.back();
+          if (process.state == 'S') process.waits_for_child = sleepsIn(process.pid, "do_wait");
           children.push_back(listed.process.pid);
         }
       }

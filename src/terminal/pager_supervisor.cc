@@ -132,16 +132,19 @@ std::vector<ProcessState> commandProcesses(pid_t supervisor, pid_t command, bool
   return found.processes;
 }
 
-// Whether every process of the command has stopped or ended. When
-// `again`, those that have not get SIGTSTP once more, as a person presses
-// Ctrl-Z again: a pager may miss one that comes between its look for
-// signals and its wait for a key (less does), and stop only at the next.
+// Whether every process of the command has stopped or ended, or waits
+// for its children, which have then all stopped or ended too: a shell
+// that traps SIGTSTP waits for the command it runs, which has stopped, and
+// runs its trap only once that has gone on. When `again`, those that have
+// not get SIGTSTP once more, as a person presses Ctrl-Z again: a pager may
+// miss one that comes between its look for signals and its wait for a key
+// (less does), and stop only at the next.
 bool commandStopped(pid_t supervisor, bool again) {
   const Descendants found = descendantsOf(supervisor);
   // Where the system does not list them, the stop is taken as made.
   bool stopped = true;
   for (const ProcessState& process : found.processes) {
-    if (process.stoppedOrEnded()) continue;
+    if (process.stoppedOrEnded() || process.waits_for_child) continue;
     stopped = false;
     if (again) discard(kill(process.pid, SIGTSTP));
   }

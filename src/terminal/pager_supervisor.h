@@ -43,7 +43,8 @@ struct CommandEnd {
 // starts the command (the pager), then:
 // - When a byte comes on `requests` (the program stops, see
 //   TerminalSignals::Paging), it waits, without a time limit, until every
-//   process that descends from it has stopped or ended, and writes the
+//   process that descends from it has stopped or ended, or waits in
+//   wait(2) for its children (a shell that traps SIGTSTP), and writes the
 //   byte back on `replies`. A command that ends instead of stopping (a
 //   pager that quits as the stop comes, or exits on SIGTSTP) has its end
 //   told, as below, and the byte never comes back; one that died of a
