@@ -474,14 +474,26 @@ TEST(JobControlTest, APagerWhoseShellTrapsCtrlZStops) {
 
 // fg of the program started with &, or stopped at the count prompt and
 // sent on with bg: the count prompt shows once, on the row the cursor
-// stands on, below the command that the shell writes for fg.
+// stands on, below the command that the shell writes for fg. Started in
+// the background, the program writes nothing until it is in front, in
+// the terminal's line mode too, where nothing would draw the prompt again.
 TEST(JobControlTest, FgShowsTheCountPromptOnce) {
-  for (const bool started_there : {true, false}) {
-    SCOPED_TRACE(started_there ? "started with &" : "Ctrl-Z at the count prompt, then bg");
+  const struct {
+    const char* name;
+    bool started_there;
+    const char* options;
+  } cases[] = {
+      {"started with &", true, ""},
+      {"started with &, no line editing", true, " --no-line-editing"},
+      {"Ctrl-Z at the count prompt, then bg", false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool started_there = c.started_there;
     Shell shell("less");
     PtySession& terminal = shell.terminal();
     if (started_there) {
-      ASSERT_TRUE(shell.runs(programLine() + " &"));
+      ASSERT_TRUE(shell.runs(programLine() + c.options + " &"));
     } else {
       ASSERT_TRUE(shell.runs(programLine()));
       ASSERT_TRUE(terminal.shows(COUNT));

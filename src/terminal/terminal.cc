@@ -84,6 +84,10 @@ Terminal::Terminal(const CommandLine& command_line, const WebPageList& list, Cha
   display_ = TerminalDisplay{charset};
   if (isatty(STDIN_FILENO) != 1) return;
   TerminalSignals& signals = signals_.emplace(STDOUT_FILENO);
+  // Started in the background, the program writes nothing until it is in
+  // front: its prompt would come before the shell's, and, in the
+  // terminal's line mode, nothing would draw it again at fg.
+  signals.awaitForeground();
   input_ = &line_mode_input_.emplace(STDIN_FILENO, signals);
   seam_ = std::make_unique<Seam>(signals);
   display_->seam = seam_.get();
