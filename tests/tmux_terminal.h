@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -95,11 +96,27 @@ class TmuxTerminal {
     }
   }
 
-  // Gives the window a new size; tmux rewraps what it shows.
+  // Gives the window a new size; tmux rewraps what it shows. Returns once
+  // the program's terminal has the new size too, or after five seconds:
+  // tmux rewraps at once but may tell the terminal up to a quarter of a
+  // second later, and a key typed meanwhile would reach a program that
+  // cannot know the width it is drawn at, as no person's terminal does.
   void resize(int rows, int columns) {
     columns_ = columns;
     static_cast<void>(
         run({"resize-window", "-x", std::to_string(columns), "-y", std::to_string(rows)}));
+    std::string tty = run({"display-message", "-p", "#{pane_tty}"}).value_or("");
+    while (!tty.empty() && tty.back() == '\n') tty.pop_back();
+    const int terminal = open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (terminal < 0) return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    winsize size{};
+    while (ioctl(terminal, TIOCGWINSZ, &size) == 0 &&
+           (size.ws_row != rows || size.ws_col != columns) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    close(terminal);
   }
 
   // Answers the count prompt with `count` once it shows, then waits for
