@@ -355,6 +355,10 @@ int LineEditor::getKey(FILE* stream) {
     // cuts the wait short.
     if (got == NOT_READ) got = readSome(from, &key, 1);
     if (got == 1) {
+      // A resize that came as the key was read came before it was typed:
+      // the line is drawn to the new width before the key goes in, which
+      // readline would otherwise draw at the old one.
+      if (self.signals_->resized()) self.redrawResized();
       self.paste_.follow(key);
       return key;
     }
