@@ -1253,6 +1253,9 @@ TEST(TerminalTest, AResizeWhileTypingLeavesNoStaleRows) {
   ASSERT_TRUE(terminal.started());
   ASSERT_TRUE(terminal.opensMenuWith("1"));
   std::string session = COUNT_PROMPT + "1\n" + MENU_PROMPT;
+  // A window's edge dragged: resizes one right after the other, then keys.
+  terminal.resize(24, 79);
+  terminal.resize(24, 80);
   terminal.type("w http://a.exa");
   session += "w http://a.exa";
   ASSERT_TRUE(terminal.endsWith(rowsOf(session, 80)));
