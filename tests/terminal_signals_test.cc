@@ -293,6 +293,71 @@ TEST(TerminalSignalsTest, APasteCutShortRunsNoneOfItsLines) {
   EXPECT_EQ(terminal.exitStatus(), 0) << terminal.screen();
 }
 
+// How many times process `pid` has gone to sleep of its own accord, as it
+// does to wait for input or for stopped output; -1 when it is gone.
+long sleepsOf(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  const std::string field = "voluntary_ctxt_switches:";
+  for (std::string line; std::getline(status, line);) {
+    if (line.compare(0, field.size(), field) == 0) return std::stol(line.substr(field.size()));
+  }
+  return -1;
+}
+
+// Waits until process `pid` has slept `more` times more than `before`.
+// Returns false after five seconds.
+bool sleptAgain(pid_t pid, long before, long more) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (sleepsOf(pid) < before + more) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    usleep(1000);
+  }
+  return true;
+}
+
+// A Ctrl-Z that comes while the line is drawn again after a resize, held
+// up here by output stopped with Ctrl-S, stops the job as the drawing
+// ends; after fg the prompt and the line are drawn again, once.
+TEST(TerminalSignalsTest, AStopWhileTheLineIsRedrawnIsRedrawnAfterFg) {
+  TempDir dir;
+  dir.write("URLs", "http://a.example/\n");
+  TerminalOptions options;
+  options.job_control = true;
+  PtySession terminal(dir.path(), {}, options);
+  ASSERT_TRUE(terminal.opensMenuWith("1"));
+  terminal.type("w http://a.exam");
+  ASSERT_TRUE(terminal.shows("http://a.exam"));
+  const pid_t program = childNamed(terminal.pid(), "webpages");
+  ASSERT_GT(program, 0);
+  ASSERT_TRUE(everyKeyRead(program));
+  terminal.stopOutput(true);
+  // The program wakes for the resize and sleeps again in its redraw, on
+  // the stopped output; it wakes for the Ctrl-Z and sleeps there again.
+  long sleeps = sleepsOf(program);
+  terminal.resize(24, 150);
+  ASSERT_TRUE(sleptAgain(program, sleeps, 1));
+  sleeps = sleepsOf(program);
+  terminal.type("\x1a");  // Ctrl-Z
+  ASSERT_TRUE(sleptAgain(program, sleeps, 1));
+  terminal.stopOutput(false);
+  ASSERT_TRUE(terminal.shows("Stopped"));
+  ASSERT_TRUE(terminal.plays({
+      {"\n", {MENU + "w http://a.exam"}},  // the shell's fg
+      {"ple/\n", {onScreen(positionAnswer(0))}},
+      {"q\n", {}},
+  }));
+  EXPECT_EQ(terminal.exitStatus(), 0);
+  const std::string& screen = terminal.screen();
+  const std::size_t stopped = screen.rfind("Stopped");
+  const std::string after =
+      screen.substr(stopped, screen.find(onScreen(positionAnswer(0))) - stopped);
+  std::size_t prompts = 0;
+  for (std::size_t at = after.find(MENU); at != std::string::npos; at = after.find(MENU, at + 1)) {
+    ++prompts;
+  }
+  EXPECT_EQ(prompts, 1) << ::testing::PrintToString(after);
+}
+
 // Ctrl-C in any state of readline drops the line and draws the menu
 // prompt again; the half-typed m is never carried out.
 TEST(TerminalSignalsTest, InterruptInAnyStateOfTheLineEditor) {

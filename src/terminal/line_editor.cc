@@ -298,12 +298,16 @@ int LineEditor::getKey(FILE* stream) {
     if (const std::optional<int> key = self.paste_.keptKey()) return *key;
     // A signal that readline caught after the look above would otherwise
     // wait in readline, unseen, while the read waits for a key: signals
-    // are blocked but while pselect() waits.
+    // are blocked but while pselect() waits. So would a SIGCONT or a
+    // SIGWINCH noted after the look: readline acts on a Ctrl-Z that comes
+    // while it draws as the drawing ends, and the redraw after a resize
+    // may be where the program stops, to be continued by fg before it gets
+    // here, with no prompt on screen.
     sigset_t all;
     sigset_t before;
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, &before);
-    bool caught = rl_pending_signal() != 0;
+    bool caught = rl_pending_signal() != 0 || self.signals_->noted();
     if (!caught) caught = waitReadable(fd, before) == EINTR;
     // The terminal's driver empties its input as it takes a Ctrl-C, at the
     // moment it raises SIGINT, and a read takes its keys wholly before
@@ -345,7 +349,7 @@ int LineEditor::getKey(FILE* stream) {
       caught = true;
     }
     sigprocmask(SIG_SETMASK, &before, nullptr);
-    if (!caught && got == NOT_READ) caught = rl_pending_signal() != 0;
+    if (!caught && got == NOT_READ) caught = rl_pending_signal() != 0 || self.signals_->noted();
     if (caught) {
       rl_check_signals();
       continue;

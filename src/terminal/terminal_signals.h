@@ -82,6 +82,9 @@ class TerminalSignals {
   // Returns true once after each SIGWINCH: the window has a new size.
   bool resized();
 
+  // Whether resumed() or resized() would return true now; takes nothing.
+  bool noted() const { return continued_ != 0 || resized_ != 0; }
+
   // How many Ctrl-Cs (SIGINTs) have been noted so far, for a reader that
   // compares it with the count it saw last. Wraps around.
   int interrupts() const { return interrupts_; }
