@@ -315,6 +315,19 @@ bool sleptAgain(pid_t pid, long before, long more) {
   return true;
 }
 
+// How many menu prompts `screen` shows between the last stop and the
+// answer to w.
+std::size_t promptsAfterTheStop(const std::string& screen) {
+  const std::size_t stopped = screen.rfind("Stopped");
+  const std::string after =
+      screen.substr(stopped, screen.find(onScreen(positionAnswer(0))) - stopped);
+  std::size_t prompts = 0;
+  for (std::size_t at = after.find(MENU); at != std::string::npos; at = after.find(MENU, at + 1)) {
+    ++prompts;
+  }
+  return prompts;
+}
+
 // A Ctrl-Z that comes while the line is drawn again after a resize, held
 // up here by output stopped with Ctrl-S, stops the job as the drawing
 // ends; after fg the prompt and the line are drawn again, once.
@@ -347,15 +360,7 @@ TEST(TerminalSignalsTest, AStopWhileTheLineIsRedrawnIsRedrawnAfterFg) {
       {"q\n", {}},
   }));
   EXPECT_EQ(terminal.exitStatus(), 0);
-  const std::string& screen = terminal.screen();
-  const std::size_t stopped = screen.rfind("Stopped");
-  const std::string after =
-      screen.substr(stopped, screen.find(onScreen(positionAnswer(0))) - stopped);
-  std::size_t prompts = 0;
-  for (std::size_t at = after.find(MENU); at != std::string::npos; at = after.find(MENU, at + 1)) {
-    ++prompts;
-  }
-  EXPECT_EQ(prompts, 1) << ::testing::PrintToString(after);
+  EXPECT_EQ(promptsAfterTheStop(terminal.screen()), 1) << terminal.screen();
 }
 
 // Ctrl-C in any state of readline drops the line and draws the menu

@@ -455,8 +455,15 @@ void LineEditor::prepareTerminal(int meta) {
 int LineEditor::afterSignal() {
   LineEditor& self = *active_editor;
   // readline takes the terminal back after a stop but draws nothing until
-  // a key comes.
-  if (self.signals_->resumed()) rl_forced_update_display();
+  // a key comes. The line is drawn afresh where the shell left the cursor,
+  // once, at the window's size of now: a resize noted before the stop
+  // moved no drawing of the line, and one while the job was stopped went
+  // to the shell's group alone.
+  if (self.signals_->resumed()) {
+    discard(self.signals_->resized());
+    if (const std::optional<winsize> window = windowSize(self.terminal_)) self.fitScreen(*window);
+    rl_forced_update_display();
+  }
   if (self.signals_->resized()) self.redrawResized();
   return 0;
 }
