@@ -295,8 +295,12 @@ TEST(MenuTest, AnInterruptDropsTheCommandsReadAhead) {
     seam.interrupt_at = 2;
     seam.interrupt = how;
     TypedLines lines({"i a i b", "m b", "q"});
-    EXPECT_EQ(runMenuOnLines(lines, list, TerminalDisplay{Charset::UTF8, &seam}),
-              URL + (line_mode ? HOW_TO_LEAVE : "") + URL + NOT_SEEN + PLAIN)
+    std::string expected = URL;
+    if (line_mode) expected += HOW_TO_LEAVE;
+    expected += URL;
+    expected += NOT_SEEN;
+    expected += PLAIN;
+    EXPECT_EQ(runMenuOnLines(lines, list, TerminalDisplay{Charset::UTF8, &seam}), expected)
         << (line_mode ? "line mode" : "line editing");
     EXPECT_EQ(urlsOf(list), std::vector<std::string>{"a"})
         << (line_mode ? "line mode" : "line editing");
