@@ -473,6 +473,16 @@ TEST(TerminalSignalsTest, InterruptDuringAPasteThatIsNotBracketed) {
     for (std::size_t i = 0; i < 5; ++i) terminal.type(pieces[i]);
     ASSERT_TRUE(terminal.shows("http://p.example/3"));
     terminal.type(CTRL_C);
+    // Each line of the paste begins at a bare menu prompt too: the fresh
+    // one comes after the Ctrl-C's answer, the ^C on the line it cut or,
+    // on a line not begun, how to leave.
+    const std::string leave = HOW_TO_LEAVE.substr(1, HOW_TO_LEAVE.size() - 2);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (terminal.screen().find("^C") == std::string::npos &&
+           terminal.screen().find(leave) == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+      terminal.pause(std::chrono::milliseconds(10));
+    }
     ASSERT_TRUE(showsAFreshMenuPrompt(terminal));
     ASSERT_TRUE(terminal.plays({
         {"m http://p.example/0\n", {onScreen(SEEN), MENU}},
