@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -19,17 +20,25 @@ struct Listed {
   pid_t parent = 0;
 };
 
-// The process of /proc/`name`/stat, or false when it has gone or the
-// line cannot be read.
-bool readStat(const char* name, Listed& listed) {
-  const std::string path = std::string("/proc/") + name + "/stat";
+// Reads the start of the file at `path`, one of a process's in /proc,
+// into `text`, ended by a NUL. Returns false when it could not be read or
+// was empty, as when the process has gone.
+template <std::size_t N>
+bool readStart(const std::string& path, char (&text)[N]) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  char text[512];
-  const ssize_t got = read(fd, text, sizeof text - 1);
+  const ssize_t got = read(fd, text, N - 1);
   close(fd);
   if (got <= 0) return false;
   text[got] = '\0';
+  return true;
+}
+
+// The process of /proc/`name`/stat, or false when it has gone or the
+// line cannot be read.
+bool readStat(const char* name, Listed& listed) {
+  char text[512];
+  if (!readStart(std::string("/proc/") + name + "/stat", text)) return false;
   // The name, in parentheses, may hold blanks and parentheses itself.
   const char* const close_paren = std::strrchr(text, ')');
   if (close_paren == nullptr || close_paren[1] != ' ' || close_paren[2] == '\0') return false;
@@ -42,15 +51,9 @@ bool readStat(const char* name, Listed& listed) {
 // Whether process `pid` sleeps in the kernel's function `where`, as
 // /proc/`pid`/wchan names it.
 bool sleepsIn(pid_t pid, const char* where) {
-  const std::string path = "/proc/" + std::to_string(pid) + "/wchan";
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
   char text[64];
-  const ssize_t got = read(fd, text, sizeof text - 1);
-  close(fd);
-  if (got <= 0) return false;
-  text[got] = '\0';
-  return std::strcmp(text, where) == 0;
+  return readStart("/proc/" + std::to_string(pid) + "/wchan", text) &&
+         std::strcmp(text, where) == 0;
 }
 
 }  // namespace
