@@ -113,6 +113,21 @@ class Shell {
     return terminal_.shows("u20");
   }
 
+  // The program, run as `line`, sent to the background: started there
+  // with &, or stopped with Ctrl-Z at the count prompt and continued there
+  // with bg.
+  ::testing::AssertionResult sendsToTheBackground(const std::string& line, bool started_there) {
+    if (started_there) return runs(line + " &");
+    ::testing::AssertionResult ran = runs(line);
+    if (!ran) return ran;
+    ::testing::AssertionResult counted = terminal_.shows(COUNT);
+    if (!counted) return counted;
+    terminal_.type("\x1a");  // Ctrl-Z
+    ::testing::AssertionResult stopped = terminal_.shows("Stopped");
+    if (!stopped) return stopped;
+    return runs("bg");
+  }
+
   // Whether no process of the job is left on the terminal.
   bool jobGone() {
     return eventually([this] {
@@ -139,6 +154,16 @@ class Shell {
 
 // The program's process, a child of the shell that a Shell runs.
 pid_t programOfShell() { return childNamed(childNamed(getpid(), "bash"), "webpages"); }
+
+// Waits until the program of the shell has stopped, as it does in the
+// background for want of the terminal. The shell may prompt before its
+// child has become the program.
+bool programOfShellStopped() {
+  return eventually([] {
+    const pid_t program = programOfShell();
+    return program > 0 && stateOf(program) == 'T';
+  });
+}
 
 // The less that `program` pages with: the child of its pager's
 // supervisor, itself a copy of the program, or of a shell that it runs.
@@ -333,23 +358,12 @@ TEST(JobControlTest, InTheBackgroundUntilFg) {
     SCOPED_TRACE(started_there ? "started with &" : "Ctrl-Z at the count prompt, then bg");
     Shell shell("less");
     PtySession& terminal = shell.terminal();
-    if (started_there) {
-      ASSERT_TRUE(shell.runs(programLine() + " &"));
-    } else {
-      ASSERT_TRUE(shell.runs(programLine()));
-      ASSERT_TRUE(terminal.shows(COUNT));
-      terminal.type("\x1a");  // Ctrl-Z
-      ASSERT_TRUE(terminal.shows("Stopped"));
-      ASSERT_TRUE(shell.runs("bg"));
-    }
+    ASSERT_TRUE(shell.sendsToTheBackground(programLine(), started_there));
     ASSERT_TRUE(shell.answers());
     // As a person would, fg once the program has stopped for want of the
     // terminal: bash continues a job with fg only if it knows it stopped,
     // and one that stops as fg comes stays stopped, whatever the program.
-    ASSERT_TRUE(eventually([] {
-      const pid_t program = programOfShell();
-      return program > 0 && stateOf(program) == 'T';
-    }));
+    ASSERT_TRUE(programOfShellStopped());
     ASSERT_TRUE(shell.runs("fg"));
     ASSERT_TRUE(terminal.plays({
         {"", {COUNT}},
@@ -489,26 +503,13 @@ TEST(JobControlTest, FgShowsTheCountPromptOnce) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const bool started_there = c.started_there;
     Shell shell("less");
     PtySession& terminal = shell.terminal();
-    if (started_there) {
-      ASSERT_TRUE(shell.runs(programLine() + c.options + " &"));
-    } else {
-      ASSERT_TRUE(shell.runs(programLine()));
-      ASSERT_TRUE(terminal.shows(COUNT));
-      terminal.type("\x1a");  // Ctrl-Z
-      ASSERT_TRUE(terminal.shows("Stopped"));
-      ASSERT_TRUE(shell.runs("bg"));
-    }
+    ASSERT_TRUE(shell.sendsToTheBackground(programLine() + c.options, c.started_there));
     // fg once it waits in the background for the terminal, as it does
     // until a person gets to type fg.
     ASSERT_TRUE(shell.prompts());
-    ASSERT_TRUE(eventually([] {
-      // The shell may prompt before its child has become the program.
-      const pid_t program = programOfShell();
-      return program > 0 && stateOf(program) == 'T';
-    }));
+    ASSERT_TRUE(programOfShellStopped());
     terminal.type("fg\n");
     ASSERT_TRUE(terminal.shows(COUNT));
     // A key typed comes after any redraw, which the program makes before
