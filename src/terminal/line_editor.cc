@@ -1,6 +1,5 @@
 #include "terminal/line_editor.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -25,7 +24,6 @@
 
 #include "posix/descriptor_io.h"
 #include "posix/discard.h"
-#include "posix/terminal_again.h"
 #include "posix/wait_readable.h"
 #include "terminal/completion.h"
 #include "terminal/window_size.h"
@@ -230,13 +228,9 @@ bool LineEditor::readLine(const std::optional<winsize>& window) {
   // and may not know the window's size of now.
   if (window) fitScreen(*window);
   key_error_ = 0;
-  const bool for_count = awaiting() == Awaiting::COUNT;
-  if (!never_blocking_ && (for_count || !opened_)) {
-    opened_ = !for_count;
-    never_blocking_ = openTerminalAgain(STDIN_FILENO, O_RDONLY | O_NONBLOCK);
-  }
+  never_blocking_.startLine(awaiting());
   const std::unique_ptr<char, decltype(&std::free)> line(readline(prompt_.c_str()), &std::free);
-  if (for_count) never_blocking_.reset();
+  never_blocking_.endLine();
   output_.startLine();
   if (cancelled_ != Interrupt::NONE) {
     setInterrupt(cancelled_);
@@ -326,7 +320,7 @@ int LineEditor::getKey(FILE* stream) {
     constexpr ssize_t NOT_READ = -2;
     ssize_t got = NOT_READ;
     unsigned char key = 0;
-    const int from = self.never_blocking_ ? self.never_blocking_.get() : fd;
+    const int from = self.never_blocking_.descriptor();
     if (!caught && any) {
       got = read(from, &key, 1);
       if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) got = NOT_READ;

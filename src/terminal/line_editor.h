@@ -4,6 +4,7 @@
 #define WEBPAGES_TERMINAL_LINE_EDITOR_H_
 
 #include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <memory>
@@ -14,12 +15,12 @@
 
 #include "console/input_source.h"
 #include "console/visible_text.h"
-#include "posix/unique_fd.h"
 #include "store/web_page_list.h"
 #include "terminal/character_keys.h"
 #include "terminal/fd_streams.h"
 #include "terminal/line_display.h"
 #include "terminal/line_mode_input.h"
+#include "terminal/never_blocking_terminal.h"
 #include "terminal/paste_tracker.h"
 #include "terminal/prompt_holding_output.h"
 #include "terminal/terminal_signals.h"
@@ -122,12 +123,7 @@ class LineEditor : public InputSource {
   int seen_interrupts_ = 0;  // signals_->interrupts() when a read last began
   bool cut_ = false;         // a Ctrl-C cuts the line being read short
   PasteTracker paste_;       // the keys' bracketed pastes, and keys held for readline
-  // Of standard input's terminal, never blocking a read: past the count
-  // prompt kept once opened, at it opened for each line alone, so that a
-  // program short of descriptors still reads its page file, which comes
-  // after. None where it could not be opened.
-  UniqueFd never_blocking_;
-  bool opened_ = false;  // the open of never_blocking_ past the count prompt was tried
+  NeverBlockingTerminal never_blocking_{STDIN_FILENO};  // of standard input's terminal
 };
 
 }  // namespace webpages

@@ -1,13 +1,11 @@
 #include "terminal/line_mode_input.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 
 #include "posix/descriptor_io.h"
-#include "posix/terminal_again.h"
 #include "posix/wait_readable.h"
 
 namespace webpages {
@@ -25,11 +23,7 @@ std::streamsize LineModeInput::xsgetn(char* bytes, std::streamsize size) {
   sigdelset(&waiting, SIGINT);
   // At the count prompt a Ctrl-C ends the program, which must not wait
   // for the next line to be read first.
-  const bool for_count = awaiting() == Awaiting::COUNT;
-  if (!never_blocking_ && (for_count || !opened_)) {
-    opened_ = !for_count;
-    never_blocking_ = openTerminalAgain(fd_, O_RDONLY | O_NONBLOCK);
-  }
+  never_blocking_.startLine(awaiting());
   std::streamsize result = 0;
   for (;;) {
     if (signals_->takeInterrupt()) {
@@ -43,9 +37,8 @@ std::streamsize LineModeInput::xsgetn(char* bytes, std::streamsize size) {
     }
     // Another reader of the terminal may have taken what was ready: the
     // wait for more lets Ctrl-C in too.
-    const int from = never_blocking_ ? never_blocking_.get() : fd_;
-    const ssize_t got =
-        readSome(from, bytes, static_cast<std::size_t>(size), ReadWait{-1, &waiting});
+    const ssize_t got = readSome(never_blocking_.descriptor(), bytes,
+                                 static_cast<std::size_t>(size), ReadWait{-1, &waiting});
     if (got >= 0) {
       result = got;
       break;
@@ -55,7 +48,7 @@ std::streamsize LineModeInput::xsgetn(char* bytes, std::streamsize size) {
       break;
     }
   }
-  if (for_count) never_blocking_.reset();
+  never_blocking_.endLine();
   sigprocmask(SIG_SETMASK, &before, nullptr);
   return result;
 }

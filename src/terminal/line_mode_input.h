@@ -5,7 +5,7 @@
 #include <streambuf>
 
 #include "console/input_source.h"
-#include "posix/unique_fd.h"
+#include "terminal/never_blocking_terminal.h"
 #include "terminal/terminal_signals.h"
 
 namespace webpages {
@@ -19,27 +19,23 @@ namespace webpages {
 // says how to leave. So does a Ctrl-C that came before the read began and
 // that no one took (TerminalSignals::takeInterrupt()).
 //
-// It reads through a non-blocking description of the terminal of its
-// own, where it can open one: a Ctrl-C may flush the line that the wait
-// saw ready before the read takes it, and a read that then blocked, with
-// SIGINT blocked, would wait for the next line: at the count prompt the
-// program would not end until then, and past it the Ctrl-C would be taken
-// as one that came while that line was carried out. At the count prompt
-// it is opened for each read alone, and kept from the first read for the
-// menu on, so that a program short of descriptors still reads its page
-// file, which comes between.
+// It reads through a NeverBlockingTerminal: a read that blocked after a
+// Ctrl-C had flushed the line the wait saw would wait for the next line,
+// so that at the count prompt the program would not end until then, and
+// past it the Ctrl-C would be taken as one that came while that line was
+// carried out.
 class LineModeInput : public InputSource {
  public:
   // REQUIRES: `signals` outlives this.
-  LineModeInput(int fd, TerminalSignals& signals) : fd_(fd), signals_(&signals) {}
+  LineModeInput(int fd, TerminalSignals& signals)
+      : fd_(fd), never_blocking_(fd), signals_(&signals) {}
 
  protected:
   std::streamsize xsgetn(char* bytes, std::streamsize size) override;
 
  private:
   int fd_;
-  UniqueFd never_blocking_;  // of the terminal at fd_; none until opened, or where it could not be
-  bool opened_ = false;      // the open of never_blocking_ for the menu was tried
+  NeverBlockingTerminal never_blocking_;  // of the terminal at fd_
   TerminalSignals* signals_;
 };
 
